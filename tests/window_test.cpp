@@ -145,7 +145,7 @@ protected:
 
     // Grabs until `Done` has held without a break for a fifth of a second, so
     // that every key already sent has reached a frame; the last grab.
-    template <class Predicate> Image WaitForSteady(Predicate Done, double Seconds = 30)
+    template <class Predicate> Image WaitForSteady(Predicate Done, double Seconds = 15)
     {
         Image Picture;
         double Since = -1;

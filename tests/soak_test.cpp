@@ -1,0 +1,94 @@
+// The real viewer under Xvfb for a while (PATHWICK_SOAK_SECONDS, 60 by
+// default) with random key presses and resizes: it must stay alive, keep its
+// resident memory flat after warm-up, and still end with status 0 on Escape.
+#include "harness/xharness.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <string>
+
+namespace {
+
+long ResidentKiB(pid_t Pid)
+{
+    std::ifstream Status("/proc/" + std::to_string(Pid) + "/status");
+    std::string Line;
+    while (std::getline(Status, Line))
+        if (Line.rfind("VmRSS:", 0) == 0)
+            return std::atol(Line.c_str() + 6);
+    return -1;
+}
+
+// Resident memory at the starting size, a second after returning to it, so
+// that buffers sized for another window do not count as growth.
+long SettledResidentKiB(Display* Dpy, Window Win, pid_t Pid)
+{
+    ResizeWindow(Dpy, Win, 500, 500);
+    for (const double End = Now() + 1; Now() < End;)
+        GrabWindow(Dpy, Win);
+    return ResidentKiB(Pid);
+}
+
+TEST(Soak, RandomKeysAndResizes)
+{
+    const char* Setting = std::getenv("PATHWICK_SOAK_SECONDS");
+    const double Seconds = Setting ? std::atof(Setting) : 60;
+    const double WarmUp = std::min(10.0, Seconds / 4);
+
+    XServer Server = StartXServer();
+    ASSERT_FALSE(Server.Display.empty());
+    ChildProcess Viewer = StartChild(PATHWICK_BINARY, {}, Server.Display);
+    Display* Dpy = OpenDisplay(Server.Display);
+    ASSERT_NE(Dpy, nullptr);
+    const Window Win = FindWindow(Dpy, "A Pathwick OpenGL Window", 30);
+    ASSERT_NE(Win, 0u);
+    FocusWindow(Dpy, Win);
+
+    std::mt19937 Random(1222);
+    // Camera keys mostly, some keys it ignores; never Escape.
+    const char* const Keys[] = {"q", "z", "w", "s", "d", "a", "Q", "x", "1", "space", "Left", "Return"};
+    const int Sizes[][2] = {{500, 500}, {800, 400}, {1, 1}, {1000, 30}, {200, 900}};
+    std::uniform_int_distribution<int> AnyKey(0, 11), AnySize(0, 4);
+
+    const double Start = Now();
+    long Baseline = -1, Presses = 0, Resizes = 0;
+    double NextResize = Start;
+    while (Now() - Start < Seconds) {
+        for (int i = 0; i < 20; ++i, ++Presses) {
+            const int Key = AnyKey(Random);
+            PressKey(Dpy, Keys[Key], Key == 6);
+        }
+        if (Now() >= NextResize) {
+            const auto& Size = Sizes[AnySize(Random)];
+            ResizeWindow(Dpy, Win, Size[0], Size[1]);
+            ++Resizes;
+            NextResize = Now() + 0.5;
+        }
+        Sync(Dpy);
+        ASSERT_EQ(WaitChild(Viewer, 0.02), -1) << "the viewer ended after " << Now() - Start << " s";
+        if (Baseline < 0 && Now() - Start >= WarmUp)
+            Baseline = SettledResidentKiB(Dpy, Win, Viewer.Pid);
+    }
+    const long Final = SettledResidentKiB(Dpy, Win, Viewer.Pid);
+    std::printf("soak: %.0f s, %ld key presses, %ld resizes, resident %ld KiB after warm-up, %ld KiB at the end, "
+                "growth %ld KiB\n",
+                Now() - Start, Presses, Resizes, Baseline, Final, Final - Baseline);
+    EXPECT_LT(Final - Baseline, 1024) << "resident memory grew";
+
+    PressKey(Dpy, "Escape");
+    Sync(Dpy);
+    const int WaitStatus = WaitChild(Viewer, 20);
+    EXPECT_TRUE(WaitStatus != -1 && WIFEXITED(WaitStatus) && WEXITSTATUS(WaitStatus) == 0)
+        << "Escape did not end the viewer with status 0";
+    EXPECT_EQ(ChildOutput(Viewer), "");
+    CloseDisplay(Dpy);
+    StopChild(Viewer);
+    StopChild(Server.Process);
+}
+
+} // namespace

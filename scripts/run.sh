@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Builds the viewer and starts it. With no display it runs under a virtual X
+# server instead, saves a screenshot of the first frame and prints its path.
+set -euo pipefail
+source "$(dirname "$0")/setup.sh"
+Need "${BuildPackages[@]}"
+Build release
+cd "$Root"
+if [ -n "${DISPLAY:-}" ]; then
+    exec build/pathwick "$@"
+fi
+Shot=${PATHWICK_SCREENSHOT:-$Root/build/first-frame.png}
+build/pathwick-snapshot build/pathwick "$Shot"
+echo "$Shot"

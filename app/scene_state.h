@@ -2,7 +2,7 @@
 // where the target cube is. HandleKey writes the camera; the frame reads it.
 #pragma once
 
-extern float CameraX;     // camera position, world units
+extern float CameraX; // camera position, world units
 extern float CameraY;
 extern float CameraZ;
 extern float CameraPitch; // degrees about x, kept within -360..360

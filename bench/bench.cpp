@@ -25,7 +25,8 @@ void BM_SquareEdgePoint(benchmark::State& State)
     for (size_t i = 0; i < Angles.size(); ++i)
         Angles[i] = -3.2 + 6.4 * static_cast<double>(i) / Angles.size();
     size_t i = 0;
-    for (auto _ : State) {
+    for (auto Iteration : State) {
+        (void)Iteration;
         benchmark::DoNotOptimize(SquareEdgePoint(Angles[i++ & 1023]));
     }
 }
@@ -40,7 +41,8 @@ void BM_TargetMarkerVertex(benchmark::State& State)
         Matrices[i] = {std::cos(A), 0, -std::sin(A), 0, 0, 1, 0, 0, std::sin(A), 0, std::cos(A), 0, 0, 0, -60, 1};
     }
     size_t i = 0;
-    for (auto _ : State) {
+    for (auto Iteration : State) {
+        (void)Iteration;
         benchmark::DoNotOptimize(TargetMarkerVertex(Matrices[i++ & 255].data(), TargetWorldPosition));
     }
 }
@@ -124,8 +126,9 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
+    const char* UserDisplay = std::getenv("DISPLAY");
     XServer Server;
-    if (!std::getenv("DISPLAY")) {
+    if (!UserDisplay) {
         Server = StartXServer();
         if (Server.Display.empty()) {
             std::fprintf(stderr, "bench: no DISPLAY and Xvfb would not start\n");
@@ -133,7 +136,7 @@ int main(int argc, char** argv)
         }
         setenv("DISPLAY", Server.Display.c_str(), 1);
     }
-    StartUp(std::getenv("DISPLAY"), PATHWICK_BINARY);
+    StartUp(UserDisplay ? UserDisplay : Server.Display, PATHWICK_BINARY);
     FrameCost(&argc, argv);
     return 0;
 }

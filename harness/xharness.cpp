@@ -19,10 +19,7 @@
 #include <cstring>
 #include <thread>
 
-double Now()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
 namespace {
 
@@ -53,6 +50,7 @@ ChildProcess Spawn(const std::vector<std::string>& Command, const std::string& D
         if (!Display.empty())
             setenv("DISPLAY", Display.c_str(), 1);
         std::vector<char*> Argv;
+        Argv.reserve(Command.size() + 1);
         for (const std::string& Word : Command)
             Argv.push_back(const_cast<char*>(Word.c_str()));
         Argv.push_back(nullptr);
@@ -71,9 +69,9 @@ XServer StartXServer(int ScreenWidth, int ScreenHeight)
     if (pipe(Ready) != 0)
         return Server;
     const std::string Screen = std::to_string(ScreenWidth) + "x" + std::to_string(ScreenHeight) + "x24";
-    Server.Process = Spawn({"Xvfb", "-displayfd", std::to_string(Ready[1]), "-screen", "0", Screen, "-nolisten",
-                            "tcp", "-noreset"},
-                           "", Ready[1]);
+    Server.Process =
+        Spawn({"Xvfb", "-displayfd", std::to_string(Ready[1]), "-screen", "0", Screen, "-nolisten", "tcp", "-noreset"},
+              "", Ready[1]);
     close(Ready[1]);
     // Xvfb writes its display number once it accepts connections.
     std::string Number;

@@ -12,7 +12,7 @@
 
 // Xlib's own types, declared here so that users need not include Xlib, whose
 // macros (None, Status, Bool) collide with ordinary C++ names.
-typedef struct _XDisplay Display;
+typedef struct _XDisplay Display; // NOLINT(bugprone-reserved-identifier): Xlib's own name
 typedef unsigned long Window;
 
 // A child process whose standard output and error go to an in-memory file.

@@ -18,7 +18,35 @@ Build ci
 Step "tests: unit, gl, window"
 ctest --test-dir build -L 'unit|gl|window' -j "$Jobs" --output-on-failure
 
-Step "tests: exhaustive angle sweep and ${PATHWICK_SOAK_SECONDS:=60} s soak"
+Step "tests: exhaustive angle sweep, ${PATHWICK_SOAK_SECONDS:=60} s soak"
 export PATHWICK_SOAK_SECONDS
-ctest --test-dir build -L 'exhaustive|soak' -j 2 --output-on-failure -V | grep -E 'angles checked|soak:|tests passed|Failed' || true
-ctest --test-dir build -L 'exhaustive|soak' --rerun-failed --output-on-failure >/dev/null 2>&1 || true
+if ! ctest --test-dir build -L 'exhaustive|soak' -j 2 -V >build/long-tests.log 2>&1; then
+    cat build/long-tests.log
+    exit 1
+fi
+grep -hE 'angles checked|soak:|tests passed' build/long-tests.log
+
+Step "tests under AddressSanitizer and UBSan: unit, gl, window"
+Build sanitize
+# The GL loader unloads Mesa's driver before LeakSanitizer reports at exit;
+# preloading it keeps its frames named so that tests/lsan.supp can match them.
+Driver=$(ls /usr/lib/*/dri/swrast_dri.so 2>/dev/null | head -n 1)
+ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1 \
+UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+LSAN_OPTIONS=suppressions=$Root/tests/lsan.supp:print_suppressions=0 \
+LD_PRELOAD=$Driver \
+    ctest --test-dir build-sanitize -L 'unit|gl|window' -j "$Jobs" --output-on-failure
+
+Step "format and tidy"
+Sources=$(git ls-files '*.cpp' '*.h')
+clang-format --dry-run --Werror $Sources
+git ls-files '*.cpp' | xargs -P "$Jobs" -n 1 clang-tidy -p build --quiet 2>&1 | grep -v 'warnings generated' || true
+git ls-files '*.cpp' | xargs -P "$Jobs" -n 1 clang-tidy -p build --quiet >/dev/null 2>&1
+echo "clang-format and clang-tidy: clean"
+
+Step "Debian package"
+(cd build && cpack -G DEB >/dev/null)
+Package=$(ls build/pathwick_*.deb)
+dpkg-deb -f "$Package" Package Version Depends
+dpkg-deb -c "$Package" | grep -q './usr/bin/pathwick$' || { echo "pathwick is not in $Package" >&2; exit 1; }
+echo "$Package holds usr/bin/pathwick"

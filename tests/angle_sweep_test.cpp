@@ -24,7 +24,7 @@ bool Sound(float A)
     if (!std::isfinite(P[0]) || !std::isfinite(P[1]))
         return false;
     const bool OnBorder = ((P[0] == 0 || P[0] == 500) && P[1] >= 0 && P[1] <= 500) ||
-                          ((P[1] == 0 || P[1] == 500) && P[0] >= 0 && P[0] <= 500);
+        ((P[1] == 0 || P[1] == 500) && P[0] >= 0 && P[0] <= 500);
     // The point must lie on the ray's side of the centre in both components.
     const float C = static_cast<float>(std::cos(static_cast<double>(A)));
     const float S = static_cast<float>(std::sin(static_cast<double>(A)));

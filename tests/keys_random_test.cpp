@@ -28,12 +28,18 @@ void Apply(Model& M, unsigned char Key)
     const float Yaw = static_cast<float>(M.Yaw / 180.0 * PiF), Pitch = static_cast<float>(M.Pitch / 180.0 * PiF);
     const float Sy = static_cast<float>(std::sin(double(Yaw))), Cy = static_cast<float>(std::cos(double(Yaw)));
     const float Sp = static_cast<float>(std::sin(double(Pitch)));
-    if (Key == 'q') M.Pitch = Folded(M.Pitch, 1);
-    if (Key == 'z') M.Pitch = Folded(M.Pitch, -1);
-    if (Key == 'd') M.Yaw = Folded(M.Yaw, 1);
-    if (Key == 'a') M.Yaw = Folded(M.Yaw, -1);
-    if (Key == 'w') M.X += Sy, M.Z -= Cy, M.Y -= Sp;
-    if (Key == 's') M.X -= Sy, M.Z += Cy, M.Y += Sp;
+    if (Key == 'q')
+        M.Pitch = Folded(M.Pitch, 1);
+    if (Key == 'z')
+        M.Pitch = Folded(M.Pitch, -1);
+    if (Key == 'd')
+        M.Yaw = Folded(M.Yaw, 1);
+    if (Key == 'a')
+        M.Yaw = Folded(M.Yaw, -1);
+    if (Key == 'w')
+        M.X += Sy, M.Z -= Cy, M.Y -= Sp;
+    if (Key == 's')
+        M.X -= Sy, M.Z += Cy, M.Y += Sp;
 }
 
 TEST(KeysRandom, AMillionPressesMatchTheModel)
@@ -60,12 +66,12 @@ TEST(KeysRandom, AMillionPressesMatchTheModel)
             return std::fabs(double(After) - Before) <= 1 + std::fabs(double(Before)) * FLT_EPSILON;
         };
         const bool Bounded = std::fabs(CameraPitch) <= 360 && std::fabs(CameraYaw) <= 360 && Stepped(X, CameraX) &&
-                             Stepped(Y, CameraY) && Stepped(Z, CameraZ);
-        const bool Matches = M.X == CameraX && M.Y == CameraY && M.Z == CameraZ && M.Pitch == CameraPitch &&
-                             M.Yaw == CameraYaw;
+            Stepped(Y, CameraY) && Stepped(Z, CameraZ);
+        const bool Matches =
+            M.X == CameraX && M.Y == CameraY && M.Z == CameraZ && M.Pitch == CameraPitch && M.Yaw == CameraYaw;
         if ((!Bounded || !Matches) && Mismatches++ < 5)
-            ADD_FAILURE() << "press " << i << " key " << int(Key) << ": camera (" << CameraX << ", " << CameraY
-                          << ", " << CameraZ << ", " << CameraPitch << ", " << CameraYaw << ")";
+            ADD_FAILURE() << "press " << i << " key " << int(Key) << ": camera (" << CameraX << ", " << CameraY << ", "
+                          << CameraZ << ", " << CameraPitch << ", " << CameraYaw << ")";
     }
     std::printf("presses checked: %ld, of which changed nothing: %ld\n", Presses, Ignored);
     EXPECT_EQ(Mismatches, 0);

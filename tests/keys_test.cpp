@@ -118,13 +118,12 @@ TEST_F(Keys, EveryOtherByteChangesNothing)
         SetCamera(Start);
         HandleKey(static_cast<unsigned char>(Byte), 17, 42);
         const Camera After = Current();
-        EXPECT_EQ(std::memcmp(&After, &Start, sizeof After), 0) << "byte " << Byte;
+        EXPECT_TRUE(After.X == Start.X && After.Y == Start.Y && After.Z == Start.Z && After.Pitch == Start.Pitch &&
+                    After.Yaw == Start.Yaw)
+            << "byte " << Byte;
     }
 }
 
-TEST(KeysDeathTest, EscapeExitsWithStatusZero)
-{
-    EXPECT_EXIT(HandleKey(0x1B, 0, 0), ::testing::ExitedWithCode(0), "");
-}
+TEST(KeysDeathTest, EscapeExitsWithStatusZero) { EXPECT_EXIT(HandleKey(0x1B, 0, 0), ::testing::ExitedWithCode(0), ""); }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <GL/freeglut.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -16,7 +17,7 @@ namespace {
 
 struct GlMatrix {
     float M[16];
-    bool operator==(const GlMatrix& Other) const { return std::memcmp(M, Other.M, sizeof M) == 0; }
+    bool operator==(const GlMatrix& Other) const { return std::equal(M, M + 16, Other.M); }
 };
 
 GlMatrix Current(GLenum Which)
@@ -60,10 +61,8 @@ struct CameraCase {
 TEST_F(RenderState, FrameLeavesMatricesAndModeAsFound)
 {
     const CameraCase Cases[] = {
-        {"start", 0, 0, 60, 0, 0},
-        {"turned and pitched", 3, -2, 40, 25, -70},
-        {"target behind", 0, 0, 60, 0, 180},
-        {"target on the line of sight", -1, 4, 30, 0, 0},
+        {"start", 0, 0, 60, 0, 0},           {"turned and pitched", 3, -2, 40, 25, -70},
+        {"target behind", 0, 0, 60, 0, 180}, {"target on the line of sight", -1, 4, 30, 0, 0},
         {"exact diagonal", 2, 7, 30, 0, 0},
     };
     for (const CameraCase& Case : Cases) {

@@ -17,8 +17,8 @@ TEST(ClassifySquareSide, Table)
 {
     const double NaN = std::numeric_limits<double>::quiet_NaN();
     const SideCase Cases[] = {
-        {250, 250, Inside}, {0, 500, Inside},  {500, 0, Inside},   {-1, 250, LowX},   {501, 250, HighX},
-        {250, -1, LowY},    {250, 501, HighY}, {-1, -1, LowY},     {501, 600, HighY}, {-1, 501, HighY},
+        {250, 250, Inside}, {0, 500, Inside},  {500, 0, Inside},    {-1, 250, LowX},   {501, 250, HighX},
+        {250, -1, LowY},    {250, 501, HighY}, {-1, -1, LowY},      {501, 600, HighY}, {-1, 501, HighY},
         {NaN, NaN, Inside}, {NaN, -1, LowY},   {-1e300, NaN, LowX},
     };
     for (const SideCase& Case : Cases)

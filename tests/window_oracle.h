@@ -44,8 +44,16 @@ inline Camera After(const std::string& Keys)
         case 'z': C.Pitch = Turn(C.Pitch, -1); break;
         case 'd': C.Yaw = Turn(C.Yaw, 1); break;
         case 'a': C.Yaw = Turn(C.Yaw, -1); break;
-        case 'w': C.X += Sy; C.Z -= Cy; C.Y -= Sp; break;
-        case 's': C.X -= Sy; C.Z += Cy; C.Y += Sp; break;
+        case 'w':
+            C.X += Sy;
+            C.Z -= Cy;
+            C.Y -= Sp;
+            break;
+        case 's':
+            C.X -= Sy;
+            C.Z += Cy;
+            C.Y += Sp;
+            break;
         default: break;
         }
     }
@@ -108,9 +116,10 @@ inline bool CubeBox(const Camera& C, int Width, int Height, Box& Out)
 {
     Out = {1e9, 1e9, -1e9, -1e9};
     for (int Corner = 0; Corner < 8; ++Corner) {
-        const Vec3 Eye = ToEye(C, {Target[0] + (Corner & 1 ? HalfEdge : -HalfEdge),
-                                   Target[1] + (Corner & 2 ? HalfEdge : -HalfEdge),
-                                   Target[2] + (Corner & 4 ? HalfEdge : -HalfEdge)});
+        const Vec3 Eye =
+            ToEye(C,
+                  {Target[0] + (Corner & 1 ? HalfEdge : -HalfEdge), Target[1] + (Corner & 2 ? HalfEdge : -HalfEdge),
+                   Target[2] + (Corner & 4 ? HalfEdge : -HalfEdge)});
         if (Eye[2] > -1)
             return false;
         const PixelPoint P = Project(Eye, Width, Height);

@@ -11,7 +11,10 @@
 #include <cstdlib>
 #include <sstream>
 
-void PrintTo(const Rgb& C, std::ostream* Out) { *Out << "(" << int(C.R) << ", " << int(C.G) << ", " << int(C.B) << ")"; }
+void PrintTo(const Rgb& C, std::ostream* Out)
+{
+    *Out << "(" << int(C.R) << ", " << int(C.G) << ", " << int(C.B) << ")";
+}
 
 namespace {
 
@@ -191,8 +194,8 @@ protected:
         const int W = Geometry.Width, H = Geometry.Height;
         const oracle::PixelPoint Expected = oracle::MarkerCentre(Camera, W, H);
         oracle::Box Cube;
-        const bool CubeInView = oracle::CubeBox(Camera, W, H, Cube) && Cube.Left > 0 && Cube.Top > 0 &&
-                                Cube.Right < W && Cube.Bottom < H;
+        const bool CubeInView =
+            oracle::CubeBox(Camera, W, H, Cube) && Cube.Left > 0 && Cube.Top > 0 && Cube.Right < W && Cube.Bottom < H;
         auto MarkerMatches = [&](const Found& F) {
             return F.Present && F.Count == 100 && std::fabs(F.X - Expected.X) <= 1 && std::fabs(F.Y - Expected.Y) <= 1;
         };
@@ -201,7 +204,7 @@ protected:
             if (!CubeInView)
                 return true;
             return Any && std::fabs(Drawn.Left - Cube.Left) <= 1.5 && std::fabs(Drawn.Right - Cube.Right) <= 1.5 &&
-                   std::fabs(Drawn.Top - Cube.Top) <= 1.5 && std::fabs(Drawn.Bottom - Cube.Bottom) <= 1.5;
+                std::fabs(Drawn.Top - Cube.Top) <= 1.5 && std::fabs(Drawn.Bottom - Cube.Bottom) <= 1.5;
         };
         const Image Picture = WaitForSteady([&](const Image& P) {
             const Found F = LocateMarker(P);
@@ -210,8 +213,8 @@ protected:
         });
         const Found Marker = LocateMarker(Picture);
         oracle::Box Drawn;
-        EXPECT_TRUE(MarkerMatches(Marker)) << What << ": expected the marker at (" << Expected.X << ", "
-                                           << Expected.Y << "), observed " << Describe(Marker);
+        EXPECT_TRUE(MarkerMatches(Marker)) << What << ": expected the marker at (" << Expected.X << ", " << Expected.Y
+                                           << "), observed " << Describe(Marker);
         EXPECT_TRUE(CubeMatches(Picture, Marker, Drawn))
             << What << ": expected the cube within " << Describe(Cube) << ", observed " << Describe(Drawn);
     }
@@ -298,7 +301,7 @@ const Sequence Sequences[] = {
     {"ignored_keys_between", "d" + Ignored + "wd" + Ignored},
 };
 
-class KeySequence : public ViewerWindow, public ::testing::WithParamInterface<Sequence> {};
+class KeySequence : public ViewerWindow, public ::testing::WithParamInterface<Sequence> { };
 
 TEST_P(KeySequence, MarkerAndCubeFollowTheCamera)
 {
@@ -319,8 +322,8 @@ TEST_F(ViewerWindow, CloseUpFaceHidesTheMarker)
     // Every pixel of the marker's block is covered by a face nearer than the marker.
     for (int Dy = -5; Dy < 5; ++Dy)
         for (int Dx = -5; Dx < 5; ++Dx) {
-            const double Depth = oracle::CubeDepthAt(Camera, std::floor(Centre.X) + Dx + 0.5,
-                                                     std::floor(Centre.Y) + Dy + 0.5, 500, 500);
+            const double Depth =
+                oracle::CubeDepthAt(Camera, std::floor(Centre.X) + Dx + 0.5, std::floor(Centre.Y) + Dy + 0.5, 500, 500);
             ASSERT_GT(Depth, 1.0);
             ASSERT_LT(Depth, oracle::MarkerDepth);
         }

@@ -21,7 +21,10 @@ float Turned(float Angle, float Step)
     return Angle;
 }
 
-float Radians(float Degrees) { return static_cast<float>(static_cast<double>(Degrees) / 180 * static_cast<double>(Pi)); }
+float Radians(float Degrees)
+{
+    return static_cast<float>(static_cast<double>(Degrees) / 180 * static_cast<double>(Pi));
+}
 float Sin(float Radians) { return static_cast<float>(std::sin(static_cast<double>(Radians))); }
 float Cos(float Radians) { return static_cast<float>(std::cos(static_cast<double>(Radians))); }
 
@@ -49,8 +52,8 @@ struct KeyAction {
 };
 
 const KeyAction KeyTable[] = {
-    {'q', PitchUp}, {'z', PitchDown}, {'w', StepForward}, {'s', StepBack},
-    {'d', YawRight}, {'a', YawLeft}, {0x1B, Quit},
+    {'q', PitchUp},  {'z', PitchDown}, {'w', StepForward}, {'s', StepBack},
+    {'d', YawRight}, {'a', YawLeft},   {0x1B, Quit},
 };
 
 } // namespace

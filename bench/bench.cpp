@@ -5,6 +5,7 @@
 #include "app/scene_state.h"
 #include "harness/xharness.h"
 #include "marker/square_edge.h"
+#include "marker/target_marker.h"
 #include "viewer/frame.h"
 
 #include <GL/freeglut.h>
@@ -55,6 +56,18 @@ void EmptyFrame()
     glutSwapBuffers();
 }
 
+// The empty frame plus the marker alone, to split a frame's cost between the
+// cube and the overlay.
+void MarkerOnlyFrame()
+{
+    glClearColor(0.4F, 0.4F, 0.4F, 1.0F);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glLoadIdentity();
+    glTranslatef(0, 0, -60);
+    DrawTargetMarker();
+    glutSwapBuffers();
+}
+
 // Seconds per frame over one round of `Frames` frames, finished on the GPU.
 double Round(void (*Frame)(), int Frames)
 {
@@ -81,16 +94,19 @@ void FrameCost(int* argc, char** argv)
     ResizeView(500, 500);
     const int Rounds = 15, Frames = 200;
     for (int i = 0; i < 3; ++i) // warm-up: shaders compiled, buffers allocated
-        Round(RenderFrame, Frames), Round(EmptyFrame, Frames);
-    std::vector<double> Full, Empty;
+        Round(RenderFrame, Frames), Round(EmptyFrame, Frames), Round(MarkerOnlyFrame, Frames);
+    std::vector<double> Full, Empty, Marker;
     for (int i = 0; i < Rounds; ++i) {
         Full.push_back(Round(RenderFrame, Frames));
         Empty.push_back(Round(EmptyFrame, Frames));
+        Marker.push_back(Round(MarkerOnlyFrame, Frames));
     }
-    const double F = Median(Full), E = Median(Empty);
+    const double F = Median(Full), E = Median(Empty), M = Median(Marker);
     std::printf("\nrenderer: %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     std::printf("frame, 500 by 500, median of %d alternating rounds of %d frames:\n", Rounds, Frames);
-    std::printf("  RenderFrame  %8.1f us\n  empty frame  %8.1f us\n  ratio        %8.3f\n", F * 1e6, E * 1e6, F / E);
+    std::printf("  empty frame (clear, swap)  %8.1f us  1.000\n", E * 1e6);
+    std::printf("  clear, marker, swap        %8.1f us  %.3f\n", M * 1e6, M / E);
+    std::printf("  RenderFrame                %8.1f us  %.3f\n", F * 1e6, F / E);
 }
 
 // From starting the process to its first frame on screen, median of 7 starts.
@@ -99,17 +115,13 @@ void StartUp(const std::string& Name, const char* Viewer)
     Display* Dpy = OpenDisplay(Name);
     if (!Dpy)
         return;
-    const Rgb Grey = {102, 102, 102};
     std::vector<double> Times;
     for (int i = 0; i < 7; ++i) {
         const double Start = Now();
         ChildProcess Child = StartChild(Viewer, {}, Name);
-        const Window Win = FindWindow(Dpy, "A Pathwick OpenGL Window", 20);
-        for (const double End = Now() + 20; Win && Now() < End;) {
-            const Image Frame = GrabWindow(Dpy, Win);
-            if (Frame.Width > 0 && Frame.At(Frame.Width / 2, Frame.Height / 2) == Grey)
-                break;
-        }
+        const Window Win = FindWindow(Dpy, ViewerCaption, 20);
+        if (Win)
+            WaitForFirstFrame(Dpy, Win, 20);
         Times.push_back(Now() - Start);
         StopChild(Child);
     }

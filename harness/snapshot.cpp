@@ -19,17 +19,9 @@ int main(int argc, char** argv)
     int ExitCode = 1;
     ChildProcess Viewer = StartChild(argv[1], {}, Server.Display);
     Display* Dpy = OpenDisplay(Server.Display);
-    const Window Win = Dpy ? FindWindow(Dpy, "A Pathwick OpenGL Window", 20) : 0;
+    const Window Win = Dpy ? FindWindow(Dpy, ViewerCaption, 20) : 0;
     if (Win) {
-        // The first frame is in once the grey background shows at the centre.
-        const Rgb Grey = {102, 102, 102};
-        Image Frame;
-        for (const double End = Now() + 20; Now() < End;) {
-            Frame = GrabWindow(Dpy, Win);
-            if (Frame.Width > 0 && Frame.At(Frame.Width / 2, Frame.Height / 2) == Grey)
-                break;
-        }
-        if (WritePng(argv[2], Frame))
+        if (WritePng(argv[2], WaitForFirstFrame(Dpy, Win, 20)))
             ExitCode = 0;
         FocusWindow(Dpy, Win);
         PressKey(Dpy, "Escape");

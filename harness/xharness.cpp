@@ -249,6 +249,18 @@ Image GrabWindow(Display* Dpy, Window Win)
     return Picture;
 }
 
+Image WaitForFirstFrame(Display* Dpy, Window Win, double Seconds)
+{
+    const Rgb Grey = {102, 102, 102};
+    Image Frame;
+    for (const double End = Now() + Seconds; Now() < End;) {
+        Frame = GrabWindow(Dpy, Win);
+        if (Frame.Width > 0 && Frame.At(Frame.Width / 2, Frame.Height / 2) == Grey)
+            break;
+    }
+    return Frame;
+}
+
 bool WritePng(const std::string& Path, const Image& Picture)
 {
     FILE* File = std::fopen(Path.c_str(), "wb");

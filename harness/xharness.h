@@ -54,6 +54,9 @@ void StopChild(ChildProcess& Child);
 // Everything the child has written to its stdout and stderr so far.
 std::string ChildOutput(const ChildProcess& Child);
 
+// The viewer's window caption, to find it by.
+constexpr const char* ViewerCaption = "A Pathwick OpenGL Window";
+
 // Connects to `Name`, with X errors ignored rather than fatal; null on failure.
 Display* OpenDisplay(const std::string& Name);
 
@@ -86,6 +89,10 @@ void ResizeWindow(Display* Dpy, Window Win, int Width, int Height);
 
 // The window's contents as the X server holds them now.
 Image GrabWindow(Display* Dpy, Window Win);
+
+// Grabs the window until its first frame is in (the grey background shows at
+// the centre) or `Seconds` pass; the last grab.
+Image WaitForFirstFrame(Display* Dpy, Window Win, double Seconds);
 
 // Seconds on a monotonic clock.
 double Now();

@@ -1,6 +1,7 @@
 // A million seeded random key presses over every byte but Escape, checked
-// press by press against a model of the camera written here.
+// press by press against the test's own model of the camera.
 #include "app/scene_state.h"
+#include "tests/oracle.h"
 #include "viewer/keys.h"
 
 #include <gtest/gtest.h>
@@ -12,40 +13,10 @@
 
 namespace {
 
-struct Model {
-    float X = 0, Y = 0, Z = 60, Pitch = 0, Yaw = 0;
-};
-
-float Folded(float Angle, float Step)
-{
-    const float Next = Angle + Step;
-    return Next > 360 ? Next - 360 : Next < -360 ? Next + 360 : Next;
-}
-
-void Apply(Model& M, unsigned char Key)
-{
-    const double PiF = static_cast<double>(3.1415927F);
-    const float Yaw = static_cast<float>(M.Yaw / 180.0 * PiF), Pitch = static_cast<float>(M.Pitch / 180.0 * PiF);
-    const float Sy = static_cast<float>(std::sin(double(Yaw))), Cy = static_cast<float>(std::cos(double(Yaw)));
-    const float Sp = static_cast<float>(std::sin(double(Pitch)));
-    if (Key == 'q')
-        M.Pitch = Folded(M.Pitch, 1);
-    if (Key == 'z')
-        M.Pitch = Folded(M.Pitch, -1);
-    if (Key == 'd')
-        M.Yaw = Folded(M.Yaw, 1);
-    if (Key == 'a')
-        M.Yaw = Folded(M.Yaw, -1);
-    if (Key == 'w')
-        M.X += Sy, M.Z -= Cy, M.Y -= Sp;
-    if (Key == 's')
-        M.X -= Sy, M.Z += Cy, M.Y += Sp;
-}
-
 TEST(KeysRandom, AMillionPressesMatchTheModel)
 {
     CameraX = 0, CameraY = 0, CameraZ = 60, CameraPitch = 0, CameraYaw = 0;
-    Model M;
+    oracle::Camera M;
     std::mt19937 Random(20261222);
     // Half the presses are camera keys, so the angles wander far and fold often.
     const char Camera[] = "qzwsda";
@@ -58,7 +29,7 @@ TEST(KeysRandom, AMillionPressesMatchTheModel)
             Key = 'x';
         const float X = CameraX, Y = CameraY, Z = CameraZ, P = CameraPitch, W = CameraYaw;
         HandleKey(Key, 0, 0);
-        Apply(M, Key);
+        oracle::Press(M, static_cast<char>(Key));
         const bool Same = X == CameraX && Y == CameraY && Z == CameraZ && P == CameraPitch && W == CameraYaw;
         Ignored += Same;
         // A unit step, give or take the rounding of the sum to a float.

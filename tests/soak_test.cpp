@@ -45,7 +45,7 @@ TEST(Soak, RandomKeysAndResizes)
     ChildProcess Viewer = StartChild(PATHWICK_BINARY, {}, Server.Display);
     Display* Dpy = OpenDisplay(Server.Display);
     ASSERT_NE(Dpy, nullptr);
-    const Window Win = FindWindow(Dpy, "A Pathwick OpenGL Window", 30);
+    const Window Win = FindWindow(Dpy, ViewerCaption, 30);
     ASSERT_NE(Win, 0u);
     FocusWindow(Dpy, Win);
 

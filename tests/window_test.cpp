@@ -1,8 +1,8 @@
 // The real viewer in a real X server: keys pressed through XTEST, pixels read
 // back from the server, each picture checked against the geometry of
-// window_oracle.h. Every test starts its own Xvfb and viewer and ends both.
+// oracle.h. Every test starts its own Xvfb and viewer and ends both.
 #include "harness/xharness.h"
-#include "tests/window_oracle.h"
+#include "tests/oracle.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -118,7 +118,7 @@ protected:
         Win = FindWindow(Dpy, Caption, 30);
         ASSERT_NE(Win, 0u) << "no window titled \"" << Caption << "\"; viewer said: " << ChildOutput(Viewer);
         FocusWindow(Dpy, Win);
-        First = WaitFor([](const Image& P) { return P.At(P.Width / 2, P.Height / 2) == Background; }, 30);
+        First = WaitForFirstFrame(Dpy, Win, 30);
         ASSERT_EQ(First.At(First.Width / 2, First.Height / 2), Background) << "no frame drawn";
     }
 

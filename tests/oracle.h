@@ -1,7 +1,7 @@
-// What the window should show, worked out from first principles for the
-// window tests: the camera after a key sequence, the target's eye-space
-// position, where the marker lands and where the cube projects. Written apart
-// from the viewer's code on purpose, so that a fault there cannot hide here.
+// What the viewer should do, worked out from first principles for the tests:
+// the camera after each key, the target's eye-space position, where the marker
+// lands and where the cube projects. Written apart from the viewer's code on
+// purpose, so that a fault there cannot hide here.
 #pragma once
 
 #include <algorithm>
@@ -29,34 +29,31 @@ inline float Turn(float Angle, int Step)
     return Angle;
 }
 
-// The camera after each key of `Keys` from the start; other bytes do nothing.
+// One key press; bytes other than the six camera keys do nothing.
+inline void Press(Camera& C, char Key)
+{
+    const double PiF = static_cast<float>(Pi); // the float nearest pi
+    const float Yaw = static_cast<float>(C.Yaw / 180.0 * PiF);
+    const float Pitch = static_cast<float>(C.Pitch / 180.0 * PiF);
+    const float Sy = static_cast<float>(std::sin(double(Yaw))), Cy = static_cast<float>(std::cos(double(Yaw)));
+    const float Sp = static_cast<float>(std::sin(double(Pitch)));
+    switch (Key) {
+    case 'q': C.Pitch = Turn(C.Pitch, 1); break;
+    case 'z': C.Pitch = Turn(C.Pitch, -1); break;
+    case 'd': C.Yaw = Turn(C.Yaw, 1); break;
+    case 'a': C.Yaw = Turn(C.Yaw, -1); break;
+    case 'w': C.X += Sy, C.Z -= Cy, C.Y -= Sp; break;
+    case 's': C.X -= Sy, C.Z += Cy, C.Y += Sp; break;
+    default: break;
+    }
+}
+
+// The camera after each key of `Keys` from the start.
 inline Camera After(const std::string& Keys)
 {
     Camera C;
-    for (char Key : Keys) {
-        const float PiF = static_cast<float>(Pi);
-        const float Yaw = static_cast<float>(C.Yaw / 180.0 * PiF);
-        const float Pitch = static_cast<float>(C.Pitch / 180.0 * PiF);
-        const float Sy = static_cast<float>(std::sin(double(Yaw))), Cy = static_cast<float>(std::cos(double(Yaw)));
-        const float Sp = static_cast<float>(std::sin(double(Pitch)));
-        switch (Key) {
-        case 'q': C.Pitch = Turn(C.Pitch, 1); break;
-        case 'z': C.Pitch = Turn(C.Pitch, -1); break;
-        case 'd': C.Yaw = Turn(C.Yaw, 1); break;
-        case 'a': C.Yaw = Turn(C.Yaw, -1); break;
-        case 'w':
-            C.X += Sy;
-            C.Z -= Cy;
-            C.Y -= Sp;
-            break;
-        case 's':
-            C.X -= Sy;
-            C.Z += Cy;
-            C.Y += Sp;
-            break;
-        default: break;
-        }
-    }
+    for (char Key : Keys)
+        Press(C, Key);
     return C;
 }
 

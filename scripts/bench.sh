@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Builds and runs the benchmarks: the marker arithmetic per call, a frame
+# against an empty frame in one window, and start-up to the first frame. With
+# no display the benchmark starts a virtual X server of its own.
+set -euo pipefail
+source "$(dirname "$0")/setup.sh"
+Need "${BuildPackages[@]}"
+Build release
+echo "cores: $(nproc)"
+exec "$Root/build/bench/pathwick_bench" "$@"

@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -92,21 +93,43 @@ void FrameCost(int* argc, char** argv)
     glutInitWindowSize(500, 500);
     glutCreateWindow("pathwick frame benchmark");
     ResizeView(500, 500);
-    const int Rounds = 15, Frames = 200;
-    for (int i = 0; i < 3; ++i) // warm-up: shaders compiled, buffers allocated
-        Round(RenderFrame, Frames), Round(EmptyFrame, Frames), Round(MarkerOnlyFrame, Frames);
-    std::vector<double> Full, Empty, Marker;
+    constexpr int Rounds = 41, Frames = 100;
+    void (*const Kinds[3])() = {EmptyFrame, MarkerOnlyFrame, RenderFrame};
+    for (int i = 0; i < 3; ++i) // warm-up: shader variants compiled, buffers allocated
+        for (auto* Kind : Kinds)
+            Round(Kind, Frames);
+    // Each round times the three kinds back to back, in a rotating order, and
+    // is judged by its own ratios, so slow drift of the machine cancels out.
+    std::vector<double> Times[3], MarkerRatio, FullRatio;
     for (int i = 0; i < Rounds; ++i) {
-        Full.push_back(Round(RenderFrame, Frames));
-        Empty.push_back(Round(EmptyFrame, Frames));
-        Marker.push_back(Round(MarkerOnlyFrame, Frames));
+        double This[3];
+        for (int k = 0; k < 3; ++k) {
+            const int Kind = (i + k) % 3;
+            This[Kind] = Round(Kinds[Kind], Frames);
+        }
+        for (int k = 0; k < 3; ++k)
+            Times[k].push_back(This[k]);
+        MarkerRatio.push_back(This[1] / This[0]);
+        FullRatio.push_back(This[2] / This[0]);
     }
-    const double F = Median(Full), E = Median(Empty), M = Median(Marker);
+    auto Quartiles = [](std::vector<double> V) {
+        std::sort(V.begin(), V.end());
+        return std::array<double, 3>{V[V.size() / 4], V[V.size() / 2], V[3 * V.size() / 4]};
+    };
     std::printf("\nrenderer: %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
-    std::printf("frame, 500 by 500, median of %d alternating rounds of %d frames:\n", Rounds, Frames);
-    std::printf("  empty frame (clear, swap)  %8.1f us  1.000\n", E * 1e6);
-    std::printf("  clear, marker, swap        %8.1f us  %.3f\n", M * 1e6, M / E);
-    std::printf("  RenderFrame                %8.1f us  %.3f\n", F * 1e6, F / E);
+    std::printf("frame, 500 by 500, %d rounds of %d frames of each kind; median, and ratio to the empty frame in the"
+                " same round (median [quartiles]):\n",
+                Rounds, Frames);
+    const char* const Names[3] = {"empty frame (clear, swap)", "clear, marker, swap", "RenderFrame"};
+    const std::vector<double>* Ratios[3] = {nullptr, &MarkerRatio, &FullRatio};
+    for (int k = 0; k < 3; ++k) {
+        std::printf("  %-26s %8.1f us", Names[k], Median(Times[k]) * 1e6);
+        if (Ratios[k]) {
+            const auto Q = Quartiles(*Ratios[k]);
+            std::printf("  %.3f [%.3f, %.3f]", Q[1], Q[0], Q[2]);
+        }
+        std::printf("\n");
+    }
 }
 
 // From starting the process to its first frame on screen, median of 7 starts.

@@ -40,13 +40,15 @@ struct Found {
 // does not reach in these tests.
 Found LocateMarker(const Image& Picture)
 {
-    const double Sx = Picture.Width / 500.0, Sy = Picture.Height / 500.0, Half = 250 / 1.1;
+    const double HalfX = Picture.Width * (0.5 / 1.1), HalfY = Picture.Height * (0.5 / 1.1), Band = 8;
     int Left = 1 << 30, Top = 1 << 30, Right = -1, Bottom = -1, Count = 0;
     for (int Y = 0; Y < Picture.Height; ++Y)
         for (int X = 0; X < Picture.Width; ++X) {
-            const double Ox = std::fabs((X + 0.5) / Sx - 250), Oy = std::fabs((Y + 0.5) / Sy - 250);
-            const double FromSquare = std::max(Ox, Oy) - Half;
-            if (std::fabs(FromSquare) > 10 || !Near(Picture.At(X, Y), MarkerShade, 0))
+            // Within `Band` pixels of the rectangle's outline, inside or out.
+            const double Dx = std::fabs(X + 0.5 - Picture.Width / 2.0), Dy = std::fabs(Y + 0.5 - Picture.Height / 2.0);
+            const bool InOuter = Dx <= HalfX + Band && Dy <= HalfY + Band;
+            const bool InInner = Dx < HalfX - Band && Dy < HalfY - Band;
+            if (!InOuter || InInner || !Near(Picture.At(X, Y), MarkerShade, 0))
                 continue;
             Left = std::min(Left, X), Right = std::max(Right, X), Top = std::min(Top, Y), Bottom = std::max(Bottom, Y);
             ++Count;
@@ -110,7 +112,9 @@ protected:
 
     void SetUp() override
     {
-        Server = StartXServer();
+        // Wide enough that a 4000-pixel window at x = 100 is wholly on screen,
+        // which reading its pixels back requires.
+        Server = StartXServer(4200, 1100);
         ASSERT_FALSE(Server.Display.empty()) << "Xvfb did not start";
         Viewer = StartChild(PATHWICK_BINARY, {}, Server.Display);
         Dpy = OpenDisplay(Server.Display);
@@ -347,13 +351,15 @@ TEST_F(ViewerWindow, ResizeKeepsVerticalFieldAndStretchesOverlay)
     ExpectPicture(oracle::After(Times(30, "d")), "300 by 600, turned");
 }
 
-TEST_F(ViewerWindow, TinyWindowAndBackKeepsDrawing)
+TEST_F(ViewerWindow, ExtremeSizesAndBackKeepDrawing)
 {
     // X has no window of height 0; 1 pixel is the smallest it allows.
     Resize(500, 1);
     WaitFor([](const Image& P) { return P.Height == 1; }, 10);
     Resize(1, 1);
     WaitFor([](const Image& P) { return P.Width == 1; }, 10);
+    Resize(4000, 100);
+    ExpectPicture(oracle::Camera(), "4000 by 100");
     Resize(500, 500);
     ExpectPicture(oracle::Camera(), "back to 500 by 500");
 }

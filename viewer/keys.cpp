@@ -8,6 +8,7 @@
 
 namespace {
 
+// The float nearest pi: the angles are single precision throughout.
 constexpr float Pi = 3.1415927F;
 
 // One degree per press, folded back by 360 only once strictly past +-360.

@@ -6,7 +6,7 @@
 # checks, and the Debian package.
 set -euo pipefail
 source "$(dirname "$0")/setup.sh"
-Need "${BuildPackages[@]}" clang-format clang-tidy dpkg-dev file
+Need "${BuildPackages[@]}" clang-format clang-tidy dpkg-dev file git
 cd "$Root"
 Jobs=$(nproc)
 

@@ -24,12 +24,11 @@ long ResidentKiB(pid_t Pid)
     return -1;
 }
 
-// Resident memory at the starting size, a second after returning to it, so
-// that buffers sized for another window do not count as growth.
+// Resident memory back at the starting size, once frames of that size are drawn.
 long SettledResidentKiB(Display* Dpy, Window Win, pid_t Pid)
 {
     ResizeWindow(Dpy, Win, 500, 500);
-    for (const double End = Now() + 1; Now() < End;)
+    for (const double End = Now() + 0.5; Now() < End;)
         GrabWindow(Dpy, Win);
     return ResidentKiB(Pid);
 }
@@ -42,6 +41,11 @@ TEST(Soak, RandomKeysAndResizes)
 
     XServer Server = StartXServer();
     ASSERT_FALSE(Server.Display.empty());
+    // glibc raises its mmap threshold each time a big block is freed, after
+    // which window-sized buffers come from the heap and may stay resident;
+    // RSS then wobbles by a MiB with the order of sizes. A fixed threshold
+    // returns every freed buffer at once, so RSS shows live memory only.
+    setenv("MALLOC_MMAP_THRESHOLD_", "131072", 1);
     ChildProcess Viewer = StartChild(PATHWICK_BINARY, {}, Server.Display);
     Display* Dpy = OpenDisplay(Server.Display);
     ASSERT_NE(Dpy, nullptr);
@@ -75,7 +79,7 @@ TEST(Soak, RandomKeysAndResizes)
             Baseline = SettledResidentKiB(Dpy, Win, Viewer.Pid);
     }
     const long Final = SettledResidentKiB(Dpy, Win, Viewer.Pid);
-    std::printf("soak: %.0f s, %ld key presses, %ld resizes, resident %ld KiB after warm-up, %ld KiB at the end, "
+    std::printf("soak: %.0f s, %ld key presses, %ld resizes; resident %ld KiB after warm-up, %ld KiB at the end, "
                 "growth %ld KiB\n",
                 Now() - Start, Presses, Resizes, Baseline, Final, Final - Baseline);
     EXPECT_LT(Final - Baseline, 1024) << "resident memory grew";

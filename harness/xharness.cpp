@@ -118,6 +118,10 @@ void StopChild(ChildProcess& Child)
         }
         Child.Pid = -1;
     }
+    if (Child.OutputFd >= 0) {
+        close(Child.OutputFd);
+        Child.OutputFd = -1;
+    }
 }
 
 std::string ChildOutput(const ChildProcess& Child)

@@ -48,7 +48,8 @@ ChildProcess StartChild(const std::string& Program, const std::vector<std::strin
 // Waits up to `Seconds` for the child to end; its wait status, or -1 on time-out.
 int WaitChild(ChildProcess& Child, double Seconds);
 
-// Ends the child (SIGTERM, then SIGKILL) if it still runs, and reaps it.
+// Ends the child (SIGTERM, then SIGKILL) if it still runs, reaps it, and
+// drops its output; read ChildOutput first.
 void StopChild(ChildProcess& Child);
 
 // Everything the child has written to its stdout and stderr so far.

@@ -16,24 +16,28 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "pathwick-snapshot: could not start Xvfb (is the xvfb package installed?)\n");
         return 1;
     }
-    int ExitCode = 1;
+    const char* Failure = nullptr;
     ChildProcess Viewer = StartChild(argv[1], {}, Server.Display);
     Display* Dpy = OpenDisplay(Server.Display);
     const Window Win = Dpy ? FindWindow(Dpy, ViewerCaption, 20) : 0;
-    if (Win) {
-        if (WritePng(argv[2], WaitForFirstFrame(Dpy, Win, 20)))
-            ExitCode = 0;
+    if (!Win) {
+        Failure = "the viewer showed no window";
+    } else {
+        const Image Frame = WaitForFirstFrame(Dpy, Win, 20);
+        if (Frame.Width == 0 || !(Frame.At(Frame.Width / 2, Frame.Height / 2) == Rgb{102, 102, 102}))
+            Failure = "the viewer drew no frame";
+        else if (!WritePng(argv[2], Frame))
+            Failure = "could not write the PNG";
         FocusWindow(Dpy, Win);
         PressKey(Dpy, "Escape");
         Sync(Dpy);
         WaitChild(Viewer, 5);
     }
-    if (ExitCode != 0)
-        std::fprintf(stderr, "pathwick-snapshot: the viewer showed no window%s\n%s", Win ? " frame" : "",
-                     ChildOutput(Viewer).c_str());
+    if (Failure)
+        std::fprintf(stderr, "pathwick-snapshot: %s\n%s", Failure, ChildOutput(Viewer).c_str());
     if (Dpy)
         CloseDisplay(Dpy);
     StopChild(Viewer);
     StopChild(Server.Process);
-    return ExitCode;
+    return Failure ? 1 : 0;
 }

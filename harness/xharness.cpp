@@ -253,16 +253,22 @@ Image GrabWindow(Display* Dpy, Window Win)
     return Picture;
 }
 
+Image WaitForPicture(Display* Dpy, Window Win, const std::function<bool(const Image&)>& Done, double Seconds)
+{
+    Image Picture;
+    for (const double End = Now() + Seconds; Now() < End;) {
+        Picture = GrabWindow(Dpy, Win);
+        if (Picture.Width > 0 && Done(Picture))
+            break;
+    }
+    return Picture;
+}
+
 Image WaitForFirstFrame(Display* Dpy, Window Win, double Seconds)
 {
     const Rgb Grey = {102, 102, 102};
-    Image Frame;
-    for (const double End = Now() + Seconds; Now() < End;) {
-        Frame = GrabWindow(Dpy, Win);
-        if (Frame.Width > 0 && Frame.At(Frame.Width / 2, Frame.Height / 2) == Grey)
-            break;
-    }
-    return Frame;
+    return WaitForPicture(
+        Dpy, Win, [&](const Image& Frame) { return Frame.At(Frame.Width / 2, Frame.Height / 2) == Grey; }, Seconds);
 }
 
 bool WritePng(const std::string& Path, const Image& Picture)

@@ -7,6 +7,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,9 @@ void ResizeWindow(Display* Dpy, Window Win, int Width, int Height);
 
 // The window's contents as the X server holds them now.
 Image GrabWindow(Display* Dpy, Window Win);
+
+// Grabs the window until `Done` holds for a grab or `Seconds` pass; the last grab.
+Image WaitForPicture(Display* Dpy, Window Win, const std::function<bool(const Image&)>& Done, double Seconds);
 
 // Grabs the window until its first frame is in (the grey background shows at
 // the centre) or `Seconds` pass; the last grab.

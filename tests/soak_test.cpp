@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 
@@ -55,17 +56,21 @@ TEST(Soak, RandomKeysAndResizes)
 
     std::mt19937 Random(1222);
     // Camera keys mostly, some keys it ignores; never Escape.
-    const char* const Keys[] = {"q", "z", "w", "s", "d", "a", "Q", "x", "1", "space", "Left", "Return"};
+    const struct {
+        const char* Name;
+        bool Shift;
+    } Keys[] = {{"q", false}, {"z", false}, {"w", false}, {"s", false},     {"d", false},    {"a", false},
+                {"q", true},  {"x", false}, {"1", false}, {"space", false}, {"Left", false}, {"Return", false}};
     const int Sizes[][2] = {{500, 500}, {800, 400}, {1, 1}, {1000, 30}, {200, 900}};
-    std::uniform_int_distribution<int> AnyKey(0, 11), AnySize(0, 4);
+    std::uniform_int_distribution<size_t> AnyKey(0, std::size(Keys) - 1), AnySize(0, std::size(Sizes) - 1);
 
     const double Start = Now();
     long Baseline = -1, Presses = 0, Resizes = 0;
     double NextResize = Start;
     while (Now() - Start < Seconds) {
         for (int i = 0; i < 20; ++i, ++Presses) {
-            const int Key = AnyKey(Random);
-            PressKey(Dpy, Keys[Key], Key == 6);
+            const auto& Key = Keys[AnyKey(Random)];
+            PressKey(Dpy, Key.Name, Key.Shift);
         }
         if (Now() >= NextResize) {
             const auto& Size = Sizes[AnySize(Random)];

@@ -123,6 +123,7 @@ protected:
         ASSERT_NE(Win, 0u) << "no window titled \"" << Caption << "\"; viewer said: " << ChildOutput(Viewer);
         FocusWindow(Dpy, Win);
         First = WaitForFirstFrame(Dpy, Win, 30);
+        ASSERT_GT(First.Width, 0) << "the window could not be read back";
         ASSERT_EQ(First.At(First.Width / 2, First.Height / 2), Background) << "no frame drawn";
     }
 
@@ -136,18 +137,6 @@ protected:
             CloseDisplay(Dpy);
         StopChild(Viewer);
         StopChild(Server.Process);
-    }
-
-    // Grabs until `Done` holds for a picture, or `Seconds` pass; the last grab.
-    template <class Predicate> Image WaitFor(Predicate Done, double Seconds)
-    {
-        Image Picture;
-        for (const double End = Now() + Seconds; Now() < End;) {
-            Picture = GrabWindow(Dpy, Win);
-            if (Picture.Width > 0 && Done(Picture))
-                break;
-        }
-        return Picture;
     }
 
     // Grabs until `Done` has held without a break for a fifth of a second, so
@@ -355,9 +344,11 @@ TEST_F(ViewerWindow, ExtremeSizesAndBackKeepDrawing)
 {
     // X has no window of height 0; 1 pixel is the smallest it allows.
     Resize(500, 1);
-    WaitFor([](const Image& P) { return P.Height == 1; }, 10);
+    WaitForPicture(
+        Dpy, Win, [](const Image& P) { return P.Height == 1; }, 10);
     Resize(1, 1);
-    WaitFor([](const Image& P) { return P.Width == 1; }, 10);
+    WaitForPicture(
+        Dpy, Win, [](const Image& P) { return P.Width == 1; }, 10);
     Resize(4000, 100);
     ExpectPicture(oracle::Camera(), "4000 by 100");
     Resize(500, 500);

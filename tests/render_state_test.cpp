@@ -3,6 +3,7 @@
 // are as they were after a frame, and no window size puts a NaN in the projection.
 #include "app/scene_state.h"
 #include "harness/xharness.h"
+#include "tests/oracle.h"
 #include "viewer/frame.h"
 
 #include <GL/freeglut.h>
@@ -75,6 +76,52 @@ TEST_F(RenderState, FrameLeavesMatricesAndModeAsFound)
         EXPECT_EQ(Integer(GL_PROJECTION_STACK_DEPTH), 1) << Case.Name;
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << Case.Name;
     }
+}
+
+// The camera transform left current by a frame, against one built from the
+// oracle's geometry: column j is where the eye sees world axis j (minus the
+// origin's image), column 3 where it sees the origin. Swapping the two turns,
+// or a sign in either, shows here as an error of order one.
+TEST_F(RenderState, ModelViewIsTheCameraSeenFromGeometry)
+{
+    const float Pitches[] = {0, 1, -25, 95, 200, -340, 360};
+    const float Yaws[] = {0, 7, -60, 135, 190, -300};
+    const float Positions[][3] = {{0, 0, 60}, {3.5F, -2, -17}, {-40, 12.25F, 5}};
+    for (const auto& Position : Positions)
+        for (float Pitch : Pitches)
+            for (float Yaw : Yaws) {
+                oracle::Camera Camera;
+                Camera.X = Position[0], Camera.Y = Position[1], Camera.Z = Position[2];
+                Camera.Pitch = Pitch, Camera.Yaw = Yaw;
+                CameraX = Camera.X, CameraY = Camera.Y, CameraZ = Camera.Z;
+                CameraPitch = Camera.Pitch, CameraYaw = Camera.Yaw;
+                RenderFrame();
+                const GlMatrix Actual = Current(GL_MODELVIEW_MATRIX);
+
+                const oracle::Vec3 Origin = oracle::ToEye(Camera, {0, 0, 0});
+                const double Reach = std::fabs(Camera.X) + std::fabs(Camera.Y) + std::fabs(Camera.Z);
+                for (int Column = 0; Column < 4; ++Column) {
+                    oracle::Vec3 Image = Origin;
+                    if (Column < 3) {
+                        oracle::Vec3 Axis = {0, 0, 0};
+                        Axis[Column] = 1;
+                        const oracle::Vec3 Moved = oracle::ToEye(Camera, Axis);
+                        for (int Row = 0; Row < 3; ++Row)
+                            Image[Row] = Moved[Row] - Origin[Row];
+                    }
+                    // GL turns in single precision: about 1e-6 in each rotation
+                    // entry from the float sine and cosine of an angle up to a full
+                    // turn, and that error times the camera's distance from the
+                    // origin in the translation column.
+                    const double Tolerance = Column < 3 ? 1e-5 : 1e-5 * (1 + Reach);
+                    for (int Row = 0; Row < 4; ++Row) {
+                        const double Expected = Row < 3 ? Image[Row] : (Column == 3 ? 1 : 0);
+                        EXPECT_NEAR(Actual.M[4 * Column + Row], Expected, Tolerance)
+                            << "row " << Row << ", column " << Column << " at pitch " << Pitch << ", yaw " << Yaw
+                            << ", position (" << Camera.X << ", " << Camera.Y << ", " << Camera.Z << ")";
+                    }
+                }
+            }
 }
 
 TEST_F(RenderState, EveryWindowSizeGivesAFiniteProjection)

@@ -290,6 +290,14 @@ const Sequence Sequences[] = {
     {"full_turn_left", Times(360, "a") + "dd"},
     {"full_pitch_up", Times(360, "q") + "dd"},
     {"full_pitch_down", Times(360, "z") + "dd"},
+    // Pitch and yaw both away from zero, where the order of the two turns shows.
+    {"yaw_30_then_pitch_20", Times(30, "d") + Times(20, "q")},
+    {"pitch_20_then_yaw_30", Times(20, "q") + Times(30, "d")},
+    {"yaw_30_pitch_20_forward_back", Times(30, "d") + Times(20, "q") + Times(12, "w") + Times(4, "s")},
+    {"behind_yaw_135_pitch_down_40", Times(135, "d") + Times(40, "z")},
+    {"behind_yaw_135_pitch_down_40_forward", Times(135, "d") + Times(40, "z") + Times(8, "w")},
+    {"upside_down_pitch_120_yaw_50", Times(120, "q") + Times(50, "d")},
+    {"upside_down_pitch_120_yaw_50_back", Times(120, "q") + Times(50, "d") + Times(6, "s")},
     {"ignored_keys", Ignored + "dd"},
     {"ignored_keys_between", "d" + Ignored + "wd" + Ignored},
 };

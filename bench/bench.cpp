@@ -2,11 +2,11 @@
 // full frame against an empty one (clear and swap) in the same window, taken in
 // alternating rounds so drift hits both alike, and start-up to the first frame.
 // Without a DISPLAY it starts a virtual X server of its own.
-#include "app/scene_state.h"
-#include "harness/xharness.h"
+#include "harness/session.h"
 #include "marker/square_edge.h"
-#include "marker/target_marker.h"
-#include "viewer/frame.h"
+#include "render/frame.h"
+#include "render/target_marker.h"
+#include "scene/scene_state.h"
 
 #include <GL/freeglut.h>
 #include <benchmark/benchmark.h>
@@ -135,20 +135,18 @@ void FrameCost(int* argc, char** argv)
 // From starting the process to its first frame on screen, median of 7 starts.
 void StartUp(const std::string& Name, const char* Viewer)
 {
-    Display* Dpy = OpenDisplay(Name);
-    if (!Dpy)
-        return;
+    SessionOptions Options;
+    Options.Display = Name;
     std::vector<double> Times;
     for (int i = 0; i < 7; ++i) {
         const double Start = Now();
-        ChildProcess Child = StartChild(Viewer, {}, Name);
-        const Window Win = FindWindow(Dpy, ViewerCaption, 20);
-        if (Win)
-            WaitForFirstFrame(Dpy, Win, 20);
+        const ViewerSession Session(Viewer, Options);
+        if (!Session.Failure.empty()) {
+            std::fprintf(stderr, "bench: %s\n", Session.Failure.c_str());
+            return;
+        }
         Times.push_back(Now() - Start);
-        StopChild(Child);
     }
-    CloseDisplay(Dpy);
     std::printf("\nstart-up to first frame shown: median %.1f ms, best %.1f ms (7 starts)\n", Median(Times) * 1e3,
                 *std::min_element(Times.begin(), Times.end()) * 1e3);
 }

@@ -4,13 +4,11 @@
 #include <cmath>
 
 namespace {
-constexpr double CentreX = 250;
-constexpr double CentreY = 250;
-constexpr double HalfWidth = 250;
-constexpr double HalfHeight = 250;
-constexpr double Size = 500;
-// How far the marker is pulled in from the overlay's border.
-constexpr double PullIn = 1.1;
+constexpr double CentreX = OverlayCentre;
+constexpr double CentreY = OverlayCentre;
+constexpr double HalfWidth = OverlaySize / 2;
+constexpr double HalfHeight = OverlaySize / 2;
+constexpr double Size = OverlaySize;
 } // namespace
 
 SquareSide ClassifySquareSide(double x, double y)
@@ -93,6 +91,6 @@ std::optional<Point2> TargetMarkerVertex(const float Matrix[16], const float Tar
     const float Angle = static_cast<float>(
         std::atan2(static_cast<double>(NTargetPosition[0]), static_cast<double>(NTargetPosition[1])));
     const Point2 Edge = SquareEdgePoint(Angle);
-    return Point2{static_cast<float>((static_cast<double>(Edge[1]) - CentreX) / PullIn),
-                  static_cast<float>((CentreY - static_cast<double>(Edge[0])) / PullIn)};
+    return Point2{static_cast<float>((static_cast<double>(Edge[1]) - CentreX) / MarkerPullIn),
+                  static_cast<float>((CentreY - static_cast<double>(Edge[0])) / MarkerPullIn)};
 }

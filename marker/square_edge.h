@@ -6,6 +6,13 @@
 #include <array>
 #include <optional>
 
+// The overlay: OverlaySize units square over the whole viewport, y down, its
+// centre at (OverlayCentre, OverlayCentre). The marker is drawn on the square's
+// border pulled in towards the centre by MarkerPullIn.
+constexpr double OverlaySize = 500;
+constexpr double OverlayCentre = OverlaySize / 2;
+constexpr double MarkerPullIn = 1.1;
+
 // Which border of the square [0, 500] x [0, 500] a point lies beyond.
 enum SquareSide { Inside = 0, LowX = 1, HighX = 2, LowY = 3, HighY = 4 };
 

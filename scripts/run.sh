@@ -5,10 +5,9 @@ set -euo pipefail
 source "$(dirname "$0")/setup.sh"
 Need "${BuildPackages[@]}"
 Build release
-cd "$Root"
 if [ -n "${DISPLAY:-}" ]; then
-    exec build/pathwick "$@"
+    exec "$Root/build/bin/pathwick" "$@"
 fi
 Shot=${PATHWICK_SCREENSHOT:-$Root/build/first-frame.png}
-build/pathwick-snapshot build/pathwick "$Shot"
+"$Root/build/bin/pathwick-snapshot" "$Shot"
 echo "$Shot"

@@ -35,11 +35,12 @@ Need() {
     fi
 }
 
-# Configures and builds one preset quietly; shows the log if it fails.
+# Configures and builds one preset quietly; shows the log if it fails. CMake
+# reads the presets from the current directory, so this runs in the root.
 Build() {
     local Preset=$1 Log
     Log=$(mktemp)
-    if ! { cmake -S "$Root" --preset "$Preset" && cmake --build --preset "$Preset" -j "$(nproc)"; } >"$Log" 2>&1; then
+    if ! (cd "$Root" && cmake --preset "$Preset" && cmake --build --preset "$Preset" -j "$(nproc)") >"$Log" 2>&1; then
         cat "$Log" >&2
         rm -f "$Log"
         echo "pathwick: the $Preset build failed" >&2

@@ -1,9 +1,9 @@
 // Frame rendering: camera transform, lighting, the target cube, the marker;
 // and the perspective projection kept in step with the window.
-#include "viewer/frame.h"
+#include "render/frame.h"
 
-#include "app/scene_state.h"
-#include "marker/target_marker.h"
+#include "render/target_marker.h"
+#include "scene/scene_state.h"
 
 #include <GL/freeglut.h>
 #include <GL/glu.h>

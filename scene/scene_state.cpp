@@ -1,5 +1,5 @@
 // Initial values of the scene state: they are static data, in place before main.
-#include "app/scene_state.h"
+#include "scene/scene_state.h"
 
 float CameraX = 0;
 float CameraY = 0;

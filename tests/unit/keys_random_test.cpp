@@ -1,8 +1,8 @@
 // A million seeded random key presses over every byte but Escape, checked
 // press by press against the test's own model of the camera.
-#include "app/scene_state.h"
+#include "scene/keys.h"
+#include "scene/scene_state.h"
 #include "tests/oracle.h"
-#include "viewer/keys.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The target marker overlay: reads the camera transform back from OpenGL and
-// draws the point under a temporary 500 by 500 orthographic projection.
-#include "marker/target_marker.h"
+// draws the point under a temporary orthographic projection of the overlay.
+#include "render/target_marker.h"
 
-#include "app/scene_state.h"
 #include "marker/square_edge.h"
+#include "scene/scene_state.h"
 
 #include <GL/gl.h>
 
@@ -19,11 +19,11 @@ void DrawTargetMarker()
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
     glLoadIdentity();
-    glOrtho(0, 500, 500, 0, -1, 1);
+    glOrtho(0, OverlaySize, OverlaySize, 0, -1, 1);
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glLoadIdentity();
-    glTranslatef(250, 250, 0);
+    glTranslatef(static_cast<float>(OverlayCentre), static_cast<float>(OverlayCentre), 0);
 
     // Lighting stays on, so the default material, not this colour, shades the point.
     glColor3f(1, 1, 1);

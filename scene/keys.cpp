@@ -1,7 +1,7 @@
 // Keyboard camera control: a table from key to action on the scene state.
-#include "viewer/keys.h"
+#include "scene/keys.h"
 
-#include "app/scene_state.h"
+#include "scene/scene_state.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -12,9 +12,9 @@ namespace {
 constexpr float Pi = 3.1415927F;
 
 // One degree per press, folded back by 360 only once strictly past +-360.
-float Turned(float Angle, float Step)
+float Turned(float Angle, float By)
 {
-    Angle += Step;
+    Angle += By;
     if (Angle > 360)
         Angle -= 360;
     else if (Angle < -360)
@@ -26,8 +26,8 @@ float Radians(float Degrees)
 {
     return static_cast<float>(static_cast<double>(Degrees) / 180 * static_cast<double>(Pi));
 }
-float Sin(float Radians) { return static_cast<float>(std::sin(static_cast<double>(Radians))); }
-float Cos(float Radians) { return static_cast<float>(std::cos(static_cast<double>(Radians))); }
+float Sin(float Angle) { return static_cast<float>(std::sin(static_cast<double>(Angle))); }
+float Cos(float Angle) { return static_cast<float>(std::cos(static_cast<double>(Angle))); }
 
 // A unit step horizontally along the yaw, plus sin(pitch) vertically on top.
 void Step(float Direction)

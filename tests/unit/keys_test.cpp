@@ -1,6 +1,6 @@
 // HandleKey's effect on the scene state, key by key, from known states.
-#include "app/scene_state.h"
-#include "viewer/keys.h"
+#include "scene/keys.h"
+#include "scene/scene_state.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,169 @@
+// Xlib, XTEST and Xvfb plumbing.
+#include "harness/display.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <unistd.h>
+
+namespace {
+
+// A window may vanish between two requests (it is the viewer's); report, don't exit.
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
+} // namespace
+
+XServer StartXServer(int ScreenWidth, int ScreenHeight)
+{
+    XServer Server;
+    int Ready[2];
+    if (pipe(Ready) != 0)
+        return Server;
+    const std::string Screen = std::to_string(ScreenWidth) + "x" + std::to_string(ScreenHeight) + "x24";
+    Server.Process = StartChild(
+        "Xvfb", {"-displayfd", std::to_string(Ready[1]), "-screen", "0", Screen, "-nolisten", "tcp", "-noreset"}, "",
+        Ready[1]);
+    close(Ready[1]);
+    // Xvfb writes its display number once it accepts connections.
+    std::string Number;
+    char C;
+    while (read(Ready[0], &C, 1) == 1 && C != '\n')
+        Number += C;
+    close(Ready[0]);
+    if (!Number.empty())
+        Server.Display = ":" + Number;
+    else
+        StopChild(Server.Process);
+    return Server;
+}
+
+Display* OpenDisplay(const std::string& Name)
+{
+    XSetErrorHandler(IgnoreXError);
+    return XOpenDisplay(Name.c_str());
+}
+
+void CloseDisplay(Display* Dpy) { XCloseDisplay(Dpy); }
+
+std::string WindowTitle(Display* Dpy, Window Win)
+{
+    char* Name = nullptr;
+    std::string Title;
+    if (XFetchName(Dpy, Win, &Name) && Name) {
+        Title = Name;
+        XFree(Name);
+    }
+    return Title;
+}
+
+Window FindWindow(Display* Dpy, const std::string& Title)
+{
+    Window Root, Parent, *Children = nullptr;
+    unsigned Count = 0;
+    Window Found = 0;
+    if (XQueryTree(Dpy, DefaultRootWindow(Dpy), &Root, &Parent, &Children, &Count)) {
+        for (unsigned i = 0; i < Count && !Found; ++i) {
+            XWindowAttributes Attributes;
+            if (WindowTitle(Dpy, Children[i]) == Title && XGetWindowAttributes(Dpy, Children[i], &Attributes) &&
+                Attributes.map_state == IsViewable)
+                Found = Children[i];
+        }
+        XFree(Children);
+    }
+    return Found;
+}
+
+void FocusWindow(Display* Dpy, Window Win)
+{
+    XWindowAttributes Attributes;
+    XGetWindowAttributes(Dpy, Win, &Attributes);
+    XWarpPointer(Dpy, None, Win, 0, 0, 0, 0, Attributes.width / 2, Attributes.height / 2);
+    XSetInputFocus(Dpy, Win, RevertToPointerRoot, CurrentTime);
+    XSync(Dpy, False);
+}
+
+void PressKey(Display* Dpy, const Key& Pressed)
+{
+    const KeyCode ShiftCode = XKeysymToKeycode(Dpy, XK_Shift_L);
+    const KeyCode Code = XKeysymToKeycode(Dpy, XStringToKeysym(Pressed.Name.c_str()));
+    if (Pressed.Shift)
+        XTestFakeKeyEvent(Dpy, ShiftCode, True, CurrentTime);
+    XTestFakeKeyEvent(Dpy, Code, True, CurrentTime);
+    XTestFakeKeyEvent(Dpy, Code, False, CurrentTime);
+    if (Pressed.Shift)
+        XTestFakeKeyEvent(Dpy, ShiftCode, False, CurrentTime);
+}
+
+void Sync(Display* Dpy) { XSync(Dpy, False); }
+
+WindowGeometry GetGeometry(Display* Dpy, Window Win)
+{
+    WindowGeometry Geometry;
+    XWindowAttributes Attributes;
+    if (!XGetWindowAttributes(Dpy, Win, &Attributes))
+        return Geometry;
+    Window Child;
+    XTranslateCoordinates(Dpy, Win, DefaultRootWindow(Dpy), 0, 0, &Geometry.X, &Geometry.Y, &Child);
+    Geometry.Width = Attributes.width;
+    Geometry.Height = Attributes.height;
+    return Geometry;
+}
+
+void ResizeWindow(Display* Dpy, Window Win, int Width, int Height)
+{
+    XResizeWindow(Dpy, Win, static_cast<unsigned>(Width), static_cast<unsigned>(Height));
+    XSync(Dpy, False);
+}
+
+Image GrabWindow(Display* Dpy, Window Win)
+{
+    Image Picture;
+    XWindowAttributes Attributes;
+    if (!XGetWindowAttributes(Dpy, Win, &Attributes))
+        return Picture;
+    XImage* Raw = XGetImage(Dpy, Win, 0, 0, static_cast<unsigned>(Attributes.width),
+                            static_cast<unsigned>(Attributes.height), AllPlanes, ZPixmap);
+    if (!Raw)
+        return Picture;
+    Picture.Width = Attributes.width;
+    Picture.Height = Attributes.height;
+    Picture.Pixels.reserve(static_cast<size_t>(Picture.Width) * Picture.Height);
+    // Each channel's mask gives where its 8 bits sit in the pixel.
+    auto Channel = [](unsigned long Pixel, unsigned long Mask) {
+        int Shift = 0;
+        while (Mask && !(Mask & 1)) {
+            Mask >>= 1;
+            ++Shift;
+        }
+        return static_cast<uint8_t>((Pixel >> Shift) & 0xFF);
+    };
+    for (int Y = 0; Y < Picture.Height; ++Y)
+        for (int X = 0; X < Picture.Width; ++X) {
+            const unsigned long Pixel = XGetPixel(Raw, X, Y);
+            Picture.Pixels.push_back(
+                {Channel(Pixel, Raw->red_mask), Channel(Pixel, Raw->green_mask), Channel(Pixel, Raw->blue_mask)});
+        }
+    XDestroyImage(Raw);
+    return Picture;
+}
+
+PictureWait WaitForPicture(Display* Dpy, Window Win, const std::function<bool(const Image&)>& Done, double Seconds,
+                           double SteadyFor)
+{
+    PictureWait Wait;
+    double Since = -1; // when `Done` began to hold without a break
+    Wait.Met = PollUntil(
+        [&] {
+            Wait.Last = GrabWindow(Dpy, Win);
+            if (Wait.Last.Width == 0 || !Done(Wait.Last)) {
+                Since = -1;
+                return false;
+            }
+            if (Since < 0)
+                Since = Now();
+            return Now() - Since >= SteadyFor;
+        },
+        Seconds, 0);
+    return Wait;
+}

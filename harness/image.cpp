@@ -1,0 +1,57 @@
+// PNG files through libpng's simplified API.
+#include "harness/image.h"
+
+#include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+bool WritePng(const std::string& Path, const Image& Picture)
+{
+    if (Picture.Width <= 0 || Picture.Height <= 0)
+        return false;
+    png_image Png;
+    std::memset(&Png, 0, sizeof Png);
+    Png.version = PNG_IMAGE_VERSION;
+    Png.width = static_cast<png_uint_32>(Picture.Width);
+    Png.height = static_cast<png_uint_32>(Picture.Height);
+    Png.format = PNG_FORMAT_RGB;
+    std::string Temporary = Path + ".XXXXXX";
+    const int Fd = mkstemp(Temporary.data());
+    if (Fd < 0)
+        return false;
+    FILE* File = fdopen(Fd, "wb");
+    bool Written = File && png_image_write_to_stdio(&Png, File, 0, Picture.Pixels.data(), 0, nullptr) != 0;
+    Written = File ? std::fclose(File) == 0 && Written : (close(Fd), false);
+    // mkstemp makes the file private; give it the mode an ordinary new file gets.
+    const mode_t Umask = umask(0);
+    umask(Umask);
+    Written =
+        Written && chmod(Temporary.c_str(), 0666 & ~Umask) == 0 && std::rename(Temporary.c_str(), Path.c_str()) == 0;
+    if (!Written)
+        std::remove(Temporary.c_str());
+    return Written;
+}
+
+Image ReadPng(const std::string& Path)
+{
+    Image Picture;
+    png_image Png;
+    std::memset(&Png, 0, sizeof Png);
+    Png.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&Png, Path.c_str()))
+        return Picture;
+    Png.format = PNG_FORMAT_RGB;
+    std::vector<Rgb> Pixels(static_cast<size_t>(Png.width) * Png.height);
+    if (!png_image_finish_read(&Png, nullptr, Pixels.data(), 0, nullptr)) {
+        png_image_free(&Png);
+        return Picture;
+    }
+    Picture.Width = static_cast<int>(Png.width);
+    Picture.Height = static_cast<int>(Png.height);
+    Picture.Pixels = std::move(Pixels);
+    return Picture;
+}

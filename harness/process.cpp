@@ -1,0 +1,106 @@
+// fork and exec with the child's output in a memfd, and waits on a monotonic clock.
+#include "harness/process.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+
+bool PollUntil(const std::function<bool()>& Done, double Seconds, double Pause)
+{
+    const double End = Now() + Seconds;
+    for (;;) {
+        if (Done())
+            return true;
+        if (Now() >= End)
+            return false;
+        if (Pause > 0)
+            std::this_thread::sleep_for(std::chrono::duration<double>(Pause));
+    }
+}
+
+ChildProcess StartChild(const std::string& Program, const std::vector<std::string>& Arguments,
+                        const std::string& Display, int KeepFd)
+{
+    ChildProcess Child;
+    Child.OutputFd = memfd_create("child-output", 0);
+    const pid_t Parent = getpid();
+    Child.Pid = fork();
+    if (Child.Pid == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != Parent)
+            _exit(127);
+        dup2(Child.OutputFd, 1);
+        dup2(Child.OutputFd, 2);
+        const int Null = open("/dev/null", O_RDONLY);
+        dup2(Null, 0);
+        for (int Fd = 3; Fd < 1024; ++Fd)
+            if (Fd != KeepFd)
+                close(Fd);
+        if (!Display.empty())
+            setenv("DISPLAY", Display.c_str(), 1);
+        std::vector<char*> Argv;
+        Argv.reserve(Arguments.size() + 2);
+        Argv.push_back(const_cast<char*>(Program.c_str()));
+        for (const std::string& Word : Arguments)
+            Argv.push_back(const_cast<char*>(Word.c_str()));
+        Argv.push_back(nullptr);
+        execvp(Argv[0], Argv.data());
+        _exit(127);
+    }
+    return Child;
+}
+
+bool Running(ChildProcess& Child)
+{
+    if (Child.Pid <= 0)
+        return false;
+    int Status = 0;
+    if (waitpid(Child.Pid, &Status, WNOHANG) != Child.Pid)
+        return true;
+    Child.Pid = -1;
+    Child.WaitStatus = Status;
+    return false;
+}
+
+int WaitChild(ChildProcess& Child, double Seconds)
+{
+    return PollUntil([&] { return !Running(Child); }, Seconds) ? Child.WaitStatus : -1;
+}
+
+void StopChild(ChildProcess& Child)
+{
+    if (Child.Pid > 0) {
+        kill(Child.Pid, SIGTERM);
+        if (WaitChild(Child, 5) == -1) {
+            kill(Child.Pid, SIGKILL);
+            waitpid(Child.Pid, &Child.WaitStatus, 0);
+            Child.Pid = -1;
+        }
+    }
+    if (Child.OutputFd >= 0) {
+        close(Child.OutputFd);
+        Child.OutputFd = -1;
+    }
+}
+
+std::string ChildOutput(const ChildProcess& Child)
+{
+    std::string Text;
+    char Buffer[4096];
+    ssize_t Count;
+    off_t Offset = 0;
+    while ((Count = pread(Child.OutputFd, Buffer, sizeof Buffer, Offset)) > 0) {
+        Text.append(Buffer, static_cast<size_t>(Count));
+        Offset += Count;
+    }
+    return Text;
+}

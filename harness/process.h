@@ -1,0 +1,43 @@
+// Child processes for driving the viewer from outside: start one with its
+// output captured, wait for it with a time limit, stop it; and the one polling
+// loop every wait in the harness goes through.
+#pragma once
+
+#include <sys/types.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// A child process whose standard output and error go to an in-memory file.
+struct ChildProcess {
+    pid_t Pid = -1;      // -1 once reaped
+    int WaitStatus = -1; // as waitpid reported it, once reaped
+    int OutputFd = -1;   // what the child wrote to stdout and stderr
+};
+
+// Seconds on a monotonic clock.
+double Now();
+
+// Calls `Done` until it returns true or `Seconds` pass, sleeping `Pause`
+// seconds between calls; it is called at least once. Whether it returned true.
+bool PollUntil(const std::function<bool()>& Done, double Seconds, double Pause = 0.005);
+
+// Starts `Program` with `Arguments`, never through a shell, with DISPLAY set
+// to `Display` when that is not empty; standard input is /dev/null. `KeepFd`,
+// if not -1, stays open in the child. Children die with the calling process.
+ChildProcess StartChild(const std::string& Program, const std::vector<std::string>& Arguments,
+                        const std::string& Display, int KeepFd = -1);
+
+// Whether the child still runs; reaps it (and keeps its status) if it ended.
+bool Running(ChildProcess& Child);
+
+// Waits up to `Seconds` for the child to end; its wait status, or -1 on time-out.
+int WaitChild(ChildProcess& Child, double Seconds);
+
+// Ends the child (SIGTERM, then SIGKILL) if it still runs, reaps it, and
+// drops its output; read ChildOutput first.
+void StopChild(ChildProcess& Child);
+
+// Everything the child has written to its stdout and stderr so far.
+std::string ChildOutput(const ChildProcess& Child);

@@ -1,0 +1,212 @@
+// pathwick-snapshot: starts the pathwick beside it under a virtual X server of
+// its own, types a key sequence into its window, waits for the picture to
+// settle and saves the window as a PNG. Nothing is left running afterwards.
+#include "harness/session.h"
+#include "scene/keys.h"
+#include "scene/scene_state.h"
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+const char* const Usage = R"(usage: pathwick-snapshot [--keys SEQUENCE] [--size WxH] [--state] OUT.png
+
+Runs the pathwick viewer that is installed beside this tool under a virtual X
+server (Xvfb) of its own, types SEQUENCE into its window, waits until the
+picture holds still and writes the window to OUT.png. The viewer and the X
+server are ended afterwards, whatever happens.
+
+  --keys SEQUENCE  keys to type, e.g. "d*90 q*45": words separated by spaces,
+                   each a key with an optional count (KEY or KEY*COUNT, COUNT
+                   from 1 to 10000, at most 100000 presses in all). A key is a
+                   letter or digit (upper case is typed with Shift) or one of
+                   space, Return, Left, Right, Up, Down. The viewer's keys are
+                   q/z (pitch), d/a (yaw) and w/s (forward/back).
+  --keys @FILE     the same sequence read from FILE (@- for standard input),
+                   over any number of lines; # starts a comment. At most 64 KiB.
+  --size WxH       the window's size in pixels, 64 to 4096 each (default 500x500)
+  --state          after the keys, print the camera on standard output:
+                   pitch=P yaw=Y x=X y=Y z=Z
+  --help           show this text
+
+Exit status: 0 when the picture was written, 1 when the run failed, 2 for bad
+arguments. Errors are one line on standard error.)";
+
+constexpr long MaxKeyFileBytes = 64L * 1024;
+constexpr int MinSide = 64, MaxSide = 4096;
+
+[[noreturn]] void Fail(int Status, const std::string& Message)
+{
+    std::fprintf(stderr, "pathwick-snapshot: %s\n", Message.c_str());
+    std::exit(Status);
+}
+
+// The key file's text; fails on anything that is not a small text file.
+std::string ReadKeyFile(const std::string& Name)
+{
+    const bool Stdin = Name == "-";
+    const std::string Shown = Stdin ? "standard input" : Name;
+    FILE* File = Stdin ? stdin : std::fopen(Name.c_str(), "rb");
+    if (!File)
+        Fail(2, Shown + ": " + std::strerror(errno));
+    struct stat Info;
+    if (fstat(fileno(File), &Info) == 0 && S_ISDIR(Info.st_mode))
+        Fail(2, Shown + ": is a directory");
+    std::string Text(static_cast<size_t>(MaxKeyFileBytes) + 1, '\0');
+    const size_t Count = std::fread(Text.data(), 1, Text.size(), File);
+    if (std::ferror(File))
+        Fail(2, Shown + ": " + std::strerror(errno));
+    if (!Stdin)
+        std::fclose(File);
+    if (Count > static_cast<size_t>(MaxKeyFileBytes))
+        Fail(2, Shown + ": larger than 64 KiB; a key sequence is far smaller");
+    Text.resize(Count);
+    if (Text.find('\0') != std::string::npos)
+        Fail(2, Shown + ": not a text file");
+    return Text;
+}
+
+std::vector<Key> KeysFrom(const std::string& Argument)
+{
+    const bool FromFile = !Argument.empty() && Argument[0] == '@';
+    const std::string Where = FromFile ? (Argument == "@-" ? "standard input" : Argument.substr(1)) : "--keys";
+    const KeyParse Parsed = ParseKeys(FromFile ? ReadKeyFile(Argument.substr(1)) : Argument);
+    if (!Parsed.Error.empty())
+        Fail(2,
+             FromFile ? Where + ":" + std::to_string(Parsed.Line) + ": " + Parsed.Error : Where + ": " + Parsed.Error);
+    return Parsed.Keys;
+}
+
+// "WxH" with both sides in range, or it fails.
+void ParseSize(const std::string& Text, int& Width, int& Height)
+{
+    char Rest = 0;
+    if (std::sscanf(Text.c_str(), "%dx%d%c", &Width, &Height, &Rest) != 2 || Width < MinSide || Width > MaxSide ||
+        Height < MinSide || Height > MaxSide)
+        Fail(2,
+             "--size \"" + Text + "\": expected WxH, each from " + std::to_string(MinSide) + " to " +
+                 std::to_string(MaxSide) + ", e.g. 800x600");
+}
+
+// Whether a file can be made beside `Path`; checked before the viewer starts.
+void CheckWritable(const std::string& Path)
+{
+    std::string Probe = Path + ".XXXXXX";
+    const int Fd = mkstemp(Probe.data());
+    if (Fd < 0)
+        Fail(2, Path + ": cannot write there: " + std::strerror(errno));
+    close(Fd);
+    unlink(Probe.c_str());
+    struct stat Info;
+    if (stat(Path.c_str(), &Info) == 0 && S_ISDIR(Info.st_mode))
+        Fail(2, Path + ": is a directory");
+}
+
+// The pathwick installed in the same folder as this program, never one on the PATH.
+std::string ViewerBesideUs()
+{
+    char Self[4096];
+    const ssize_t Length = readlink("/proc/self/exe", Self, sizeof Self - 1);
+    if (Length <= 0)
+        Fail(1, "cannot tell where this program is");
+    std::string Path(Self, static_cast<size_t>(Length));
+    Path = Path.substr(0, Path.rfind('/') + 1) + "pathwick";
+    if (access(Path.c_str(), X_OK) != 0)
+        Fail(1, "no viewer at " + Path);
+    return Path;
+}
+
+// The camera the viewer holds after the keys: the scene's own HandleKey, fed
+// the characters the window received.
+std::string CameraAfter(const std::vector<Key>& Keys)
+{
+    for (const char C : TypedCharacters(Keys))
+        HandleKey(static_cast<unsigned char>(C), 0, 0);
+    char Line[160];
+    std::snprintf(Line, sizeof Line, "pitch=%.9g yaw=%.9g x=%.9g y=%.9g z=%.9g", double(CameraPitch), double(CameraYaw),
+                  double(CameraX), double(CameraY), double(CameraZ));
+    return Line;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<Key> Keys;
+    int Width = 500, Height = 500;
+    bool PrintState = false;
+    std::string Output;
+    for (int i = 1; i < argc; ++i) {
+        const std::string Word = argv[i];
+        auto Value = [&]() -> std::string {
+            if (i + 1 >= argc)
+                Fail(2, Word + " needs a value (see --help)");
+            return argv[++i];
+        };
+        if (Word == "--help" || Word == "-h") {
+            std::printf("%s\n", Usage);
+            return 0;
+        }
+        if (Word == "--keys")
+            Keys = KeysFrom(Value());
+        else if (Word == "--size")
+            ParseSize(Value(), Width, Height);
+        else if (Word == "--state")
+            PrintState = true;
+        else if (Word.size() > 1 && Word[0] == '-')
+            Fail(2, "unknown option " + Word + " (see --help)");
+        else if (!Output.empty())
+            Fail(2, "one output file only (see --help)");
+        else
+            Output = Word;
+    }
+    if (Output.empty())
+        Fail(2, "no output file given (see --help)");
+    CheckWritable(Output);
+
+    SessionOptions Options;
+    Options.ScreenWidth = Width, Options.ScreenHeight = Height;
+    Options.Arguments = {"-geometry", std::to_string(Width) + "x" + std::to_string(Height) + "+0+0"};
+    const std::string Viewer = ViewerBesideUs();
+    // From here on failures return, so that the session's destructor ends the
+    // viewer and the X server.
+    ViewerSession Session(Viewer, Options);
+    auto Failed = [](const std::string& Message) {
+        std::fprintf(stderr, "pathwick-snapshot: %s\n", Message.c_str());
+        return 1;
+    };
+    if (!Session.Failure.empty())
+        return Failed(Session.Failure);
+
+    Session.Type(Keys);
+    // The camera stands still after the last key, so a picture that holds for
+    // a third of a second shows all of them.
+    Image Previous;
+    const PictureWait Settled = Session.WaitForPicture(
+        [&](const Image& Picture) {
+            const bool Same = Picture.Width == Previous.Width && Picture.Pixels == Previous.Pixels;
+            Previous = Picture;
+            return Same;
+        },
+        60, 0.3);
+    if (!Settled.Met)
+        return Failed("the picture did not settle within a minute");
+    const int Status = Session.Quit(10);
+    if (Status == -1 || !WIFEXITED(Status) || WEXITSTATUS(Status) != 0)
+        return Failed("the viewer did not end with status 0 on Escape");
+    if (!Session.Output().empty())
+        return Failed("the viewer printed: " + Session.Output());
+    if (!WritePng(Output, Settled.Last))
+        return Failed(Output + ": could not write the PNG");
+    if (PrintState)
+        std::printf("%s\n", CameraAfter(Keys).c_str());
+    return 0;
+}

@@ -3,7 +3,8 @@
 # against an empty frame in one window, and start-up to the first frame. With
 # no display the benchmark starts a virtual X server of its own.
 set -euo pipefail
-source "$(dirname "$0")/setup.sh"
+# shellcheck source=setup.sh
+source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 Need "${BuildPackages[@]}"
 Build release
 echo "cores: $(nproc)"

@@ -2,7 +2,8 @@
 # Builds the viewer and starts it. With no display it runs under a virtual X
 # server instead, saves a screenshot of the first frame and prints its path.
 set -euo pipefail
-source "$(dirname "$0")/setup.sh"
+# shellcheck source=setup.sh
+source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 Need "${BuildPackages[@]}"
 Build release
 if [ -n "${DISPLAY:-}" ]; then

@@ -1,9 +1,11 @@
+# shellcheck shell=bash
 # Sourced by the run, test and bench scripts: installs the Debian packages a
 # fresh machine lacks (as root, or through sudo) and builds with a preset.
 
 Root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 # Packages to build and run the viewer, its headless screenshot and its tests.
+# shellcheck disable=SC2034 # used by the scripts that source this one
 BuildPackages=(cmake g++ make libglut-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri
                libgtest-dev libbenchmark-dev libx11-dev libxtst-dev libpng-dev xvfb)
 

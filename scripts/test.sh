@@ -1,54 +1,82 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds with warnings as errors and runs every test:
-# the GL-free tests, the in-process GL tests and the real-window tests (each
-# starts and stops its own Xvfb), the exhaustive angle sweep, the soak, the
-# same tests again under AddressSanitizer and UBSan, the format and tidy
-# checks, and the Debian package.
+# the layering and script checks, the GL-free tests, the in-process GL tests
+# and the real-window tests (each starts and stops its own Xvfb), the
+# exhaustive angle sweep, the soak, the same tests again under AddressSanitizer
+# and UBSan, a clang build, the format and tidy checks, and the Debian package
+# with lintian and its desktop entry.
 set -euo pipefail
-source "$(dirname "$0")/setup.sh"
-Need "${BuildPackages[@]}" clang-format clang-tidy dpkg-dev file git
+# shellcheck source=setup.sh
+source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
+Need "${BuildPackages[@]}" clang clang-format clang-tidy shellcheck dpkg-dev file git lintian desktop-file-utils
 cd "$Root"
 Jobs=$(nproc)
+SoakSeconds=${PATHWICK_SOAK_SECONDS:-60}
+export PATHWICK_SOAK_SECONDS=$SoakSeconds
 
 Step() { printf '\n== %s\n' "$*"; }
 
-Step "build (warnings as errors)"
+Step "layering and scripts"
+scripts/check-layout.sh
+shellcheck scripts/*.sh .ci/run
+echo "shellcheck: clean"
+
+Step "build, warnings as errors (about 1 minute on 2 cores)"
 Build ci
 
 Step "tests: unit, gl, window"
 ctest --test-dir build -L 'unit|gl|window' -j "$Jobs" --output-on-failure --no-tests=error
 
-Step "tests: exhaustive angle sweep, ${PATHWICK_SOAK_SECONDS:=60} s soak"
-export PATHWICK_SOAK_SECONDS
+Step "tests: exhaustive angle sweep and a ${SoakSeconds} s soak, side by side (about 3.5 minutes on 2 cores)"
 if ! ctest --test-dir build -L 'exhaustive|soak' -j 2 -V --no-tests=error >build/long-tests.log 2>&1; then
     cat build/long-tests.log
     exit 1
 fi
 grep -hE 'angles checked|soak:|tests passed' build/long-tests.log
 
-Step "tests under AddressSanitizer and UBSan: unit, gl, window"
+Step "tests under AddressSanitizer and UBSan: unit, gl, window (build and run, about 2 minutes on 2 cores)"
 Build ci-sanitize
 # The GL loader unloads Mesa's driver before LeakSanitizer reports at exit;
 # preloading it keeps its frames named so that tests/lsan.supp can match them.
-Driver=$(ls /usr/lib/*/dri/swrast_dri.so 2>/dev/null | head -n 1)
+Drivers=(/usr/lib/*/dri/swrast_dri.so)
+if [ ! -e "${Drivers[0]}" ]; then
+    echo "pathwick: Mesa's software driver swrast_dri.so is not under /usr/lib/*/dri (package libgl1-mesa-dri)" >&2
+    exit 1
+fi
 ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 LSAN_OPTIONS=suppressions=$Root/tests/lsan.supp:print_suppressions=0 \
-LD_PRELOAD=$Driver \
+LD_PRELOAD=${Drivers[0]} \
     ctest --test-dir build-sanitize -L 'unit|gl|window' -j "$Jobs" --output-on-failure --no-tests=error
 
+Step "clang, warnings as errors: build and unit tests"
+Build clang
+ctest --test-dir build-clang -L unit -j "$Jobs" --output-on-failure --no-tests=error | tail -n 3
+
 Step "format and tidy"
-Sources=$(git ls-files '*.cpp' '*.h')
-clang-format --dry-run --Werror $Sources
-if ! git ls-files '*.cpp' | xargs -P "$Jobs" -n 1 clang-tidy -p build --quiet >build/tidy.log 2>&1; then
+git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
+if ! git ls-files -z '*.cpp' | xargs -0 -P "$Jobs" -n 1 clang-tidy -p build --quiet >build/tidy.log 2>&1; then
     grep -v 'warnings generated' build/tidy.log
     exit 1
 fi
 echo "clang-format and clang-tidy: clean"
 
-Step "Debian package"
+Step "Debian package: lintian and the desktop entry"
+rm -f build/pathwick_*.deb
 (cd build && cpack -G DEB >/dev/null)
-Package=$(ls build/pathwick_*.deb)
-dpkg-deb -f "$Package" Package Version Depends
-dpkg-deb -c "$Package" | grep -q './usr/bin/pathwick$' || { echo "pathwick is not in $Package" >&2; exit 1; }
-echo "$Package holds usr/bin/pathwick"
+Packages=(build/pathwick_*.deb)
+dpkg-deb -f "${Packages[0]}" Package Version Depends Recommends
+# desktop-file-validate exits 0 on warnings too: any output is a failure.
+Said=$(desktop-file-validate packaging/pathwick.desktop 2>&1)
+if [ -n "$Said" ]; then
+    echo "$Said" >&2
+    exit 1
+fi
+echo "desktop-file-validate: clean"
+if ! Said=$(lintian --fail-on warning --info "${Packages[0]}" 2>&1); then
+    echo "$Said" >&2
+    echo "pathwick: lintian found warnings or errors" >&2
+    exit 1
+fi
+grep -v 'running with root privileges' <<<"$Said" || true
+echo "lintian: no warnings or errors"

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Fails when an include breaks the layering of the tree: app -> render ->
+# {scene, marker}; scene and marker include no OpenGL, GLUT or X header; and
+# nothing outside app/ includes app/. Run by scripts/test.sh.
+set -euo pipefail
+Root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$Root"
+
+# The project folders each folder's files may include from.
+declare -A Allowed=(
+    [marker]="marker"
+    [scene]="scene"
+    [render]="render scene marker"
+    [app]="app render scene"
+    [harness]="harness"
+    [tools]="tools harness scene marker"
+    [tests]="tests harness scene marker render"
+    [bench]="bench harness scene marker render"
+)
+# Folders that must stay free of any graphics or windowing header.
+Pure="marker scene"
+
+Broken=0
+while IFS= read -r -d '' File; do
+    Folder=${File%%/*}
+    if [ -z "${Allowed[$Folder]+set}" ]; then
+        echo "check-layout: $File: folder $Folder/ has no rule in scripts/check-layout.sh" >&2
+        Broken=1
+        continue
+    fi
+    while IFS=: read -r Line Text; do
+        Included=$(sed -E 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*["<]([^">]*)[">].*/\1/' <<<"$Text")
+        Top=${Included%%/*}
+        if [[ $Text == *'"'* && $Included == */* && " ${Allowed[$Folder]} " != *" $Top "* ]]; then
+            echo "check-layout: $File:$Line includes $Included; $Folder/ may include only from: ${Allowed[$Folder]}" >&2
+            Broken=1
+        fi
+        if [[ " $Pure " == *" $Folder "* && $Included =~ ^(GL|GLES|GLUT|X11|EGL)/ ]]; then
+            echo "check-layout: $File:$Line includes $Included; $Folder/ stays free of OpenGL and X" >&2
+            Broken=1
+        fi
+    done < <(grep -nE '^[[:space:]]*#[[:space:]]*include' "$File" || true)
+done < <(git ls-files -z '*.cpp' '*.h')
+[ "$Broken" = 0 ] && echo "check-layout: every include follows the layering"
+exit "$Broken"

@@ -1,0 +1,113 @@
+#!/usr/bin/env bash
+# Seeded faults: copies the working tree (uncommitted changes included) to a
+# throwaway folder, builds it, and then, one fault at a time, changes one line
+# of the program, rebuilds, and runs the unit, gl and window tests. Every
+# fault must make some test fail. Run it after changing the tests or the code
+# they cover; it takes some minutes and is not part of scripts/test.sh. It
+# never writes to the working tree.
+set -euo pipefail
+# shellcheck source=setup.sh
+source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
+Need "${BuildPackages[@]}" git
+
+# File, the text as it stands, the faulty text, and what the slip is. "\n"
+# stands for a line break. Each text must occur in its file exactly once.
+Faults=(
+    marker/square_edge.cpp "std::atan2(static_cast<double>(NTargetPosition[0]), static_cast<double>(NTargetPosition[1]))" "std::atan2(static_cast<double>(NTargetPosition[1]), static_cast<double>(NTargetPosition[0]))" "atan2's arguments swapped"
+    marker/square_edge.cpp "Second = CentreY - (Dy / Dx) * HalfWidth;" "Second = CentreY + (Dy / Dx) * HalfWidth;" "a flipped sign on the low-x side"
+    marker/square_edge.cpp "First = CentreX + (Dx / Dy) * HalfHeight;" "First = CentreX - (Dx / Dy) * HalfHeight;" "a flipped sign on the high-y side"
+    marker/square_edge.cpp "else if (y > Size)" "else if (y >= Size)" "an off-by-one at the square's bound"
+    marker/square_edge.cpp "First = Cos < 0 ? 0 : Size;" "First = Cos < 0 ? Size : 0;" "the wrong corner on a diagonal"
+    marker/square_edge.cpp "static_cast<double>(Target[1]) * Matrix[4 + i]" "static_cast<double>(Target[1]) * Matrix[4 * i + 1]" "the matrix read by rows, not columns"
+    marker/square_edge.cpp "static_cast<double>(Matrix[12 + i]) * 1.0" "static_cast<double>(Matrix[12 + i]) * 0.0" "the camera's translation dropped from eye space"
+    marker/square_edge.cpp "(CentreY - static_cast<double>(Edge[0])) / MarkerPullIn" "(static_cast<double>(Edge[0]) - CentreY) / MarkerPullIn" "the vertex's vertical sign flipped"
+    marker/square_edge.cpp "if (!(Length > 0) || !std::isfinite(Length))" "if (!std::isfinite(Length))" "no guard for a target on the line of sight"
+    marker/square_edge.h "constexpr double MarkerPullIn = 1.1;" "constexpr double MarkerPullIn = 1.2;" "the pull-in changed"
+    scene/keys.cpp "if (Angle > 360)" "if (Angle >= 360)" "the fold-back not strict"
+    scene/keys.cpp "CameraX += Direction * Sin(Yaw);" "CameraX -= Direction * Sin(Yaw);" "the sideways step reversed"
+    scene/keys.cpp "CameraY -= Direction * Sin(Pitch);" "CameraY += Direction * Sin(Pitch);" "the vertical step reversed"
+    scene/keys.cpp "CameraZ -= Direction * Cos(Yaw);" "CameraZ -= Direction * Sin(Yaw);" "sine for cosine in the step"
+    scene/keys.cpp "constexpr float Pi = 3.1415927F;" "constexpr float Pi = 3.1415F;" "a rounded pi"
+    scene/keys.cpp "{'d', YawRight}, {'a', YawLeft}" "{'d', YawLeft}, {'a', YawRight}" "d and a swapped"
+    scene/keys.cpp "if (Entry.Key == key) {" "if (Entry.Key == (key | 0x20)) {" "keys made case-insensitive"
+    scene/scene_state.cpp "const float TargetWorldPosition[3] = {-1, 4, 2};" "const float TargetWorldPosition[3] = {-1, 4, 3};" "the target moved"
+    scene/scene_state.cpp "float CameraZ = 60;" "float CameraZ = 61;" "the camera's start moved"
+    render/frame.cpp "    glRotatef(CameraPitch, 1, 0, 0);\n    glRotatef(CameraYaw, 0, 1, 0);" "    glRotatef(CameraYaw, 0, 1, 0);\n    glRotatef(CameraPitch, 1, 0, 0);" "yaw applied before pitch"
+    render/frame.cpp "glRotatef(CameraPitch, 1, 0, 0);" "glRotatef(-CameraPitch, 1, 0, 0);" "the pitch turned the other way"
+    render/frame.cpp "glTranslated(-static_cast<double>(CameraX)," "glTranslated(static_cast<double>(CameraX)," "the camera's x not negated"
+    render/frame.cpp "gluPerspective(60.0," "gluPerspective(65.0," "the field of view changed"
+    render/frame.cpp "glClearColor(0.4F, 0.4F, 0.4F, 1.0F);" "glClearColor(0.4F, 0.4F, 0.45F, 1.0F);" "the background changed"
+    render/frame.cpp "    glEnable(GL_DEPTH_TEST);\n" "" "no depth test"
+    render/frame.cpp "    glEnable(GL_LIGHTING);\n" "" "no lighting"
+    render/frame.cpp "glutSolidCube(2.0);" "glutSolidCube(2.2);" "the cube's edge changed"
+    render/frame.cpp "(height > 0 ? height : 1)" "height" "no guard for a zero-height window"
+    render/frame.cpp "glViewport(0, 0, width, height);" "glViewport(0, 0, width, width);" "the viewport's height from its width"
+    render/target_marker.cpp "glOrtho(0, OverlaySize, OverlaySize, 0, -1, 1);" "glOrtho(0, OverlaySize, 0, OverlaySize, -1, 1);" "the overlay's y axis not flipped"
+    render/target_marker.cpp "glPointSize(10);" "glPointSize(8);" "a smaller marker"
+    render/target_marker.cpp "    glMatrixMode(GL_PROJECTION);\n    glPopMatrix();\n" "" "the projection not popped"
+    render/target_marker.cpp "    glTranslatef(static_cast<float>(OverlayCentre), static_cast<float>(OverlayCentre), 0);\n" "" "the overlay's origin not moved to its centre"
+    app/main.cpp "glutCreateWindow(\"A Pathwick OpenGL Window\");" "glutCreateWindow(\"A Pathwick OpenGL window\");" "the caption changed"
+    app/main.cpp "    glutIdleFunc(RenderFrame);\n" "" "no idle callback"
+    app/main.cpp "glutInitDisplayMode(GLUT_DOUBLE | GLUT_DEPTH);" "glutInitDisplayMode(GLUT_DOUBLE);" "no depth buffer"
+    app/main.cpp "    CompleteGeometryArgument(argc, argv, Window);\n" "" "-geometry passed to GLUT as given"
+)
+
+Jobs=$(nproc)
+Work=$(mktemp -d /tmp/pathwick-mutate.XXXXXX)
+trap 'rm -rf "$Work"' EXIT
+# The files git knows and the new ones it does not ignore, as they are now.
+(cd "$Root" && git ls-files -z -c -o --exclude-standard | tar -cf - --null --ignore-failed-read -T - 2>/dev/null) |
+    tar -xf - -C "$Work"
+
+Log=$Work/log
+Rebuild() { cmake --build "$Work/build" -j "$Jobs" >"$Log" 2>&1; }
+# The names of the tests that failed, at most three.
+RunTests() {
+    ctest --test-dir "$Work/build" -L 'unit|gl|window' -j "$Jobs" --stop-on-failure >"$Log" 2>&1 && return 0
+    sed -n '/The following tests FAILED/,$p' "$Log" | grep -oE '^[[:space:]]*[0-9]+ - [^ ]+' |
+        sed -E 's/^[[:space:]]*[0-9]+ - //' | head -n 3 | paste -sd ',' - | sed 's/,/, /g'
+    return 1
+}
+
+echo "mutate: building a copy of the tree in $Work (about a minute)"
+if ! { cmake -S "$Work" -B "$Work/build" -DCMAKE_BUILD_TYPE=Release -DPATHWICK_BENCH=OFF >"$Log" 2>&1 && Rebuild; }; then
+    cat "$Log" >&2
+    echo "mutate: the unchanged copy does not build" >&2
+    exit 1
+fi
+if ! Failed=$(RunTests); then
+    echo "mutate: the unchanged copy already fails: $Failed" >&2
+    exit 1
+fi
+
+Count=$((${#Faults[@]} / 4))
+echo "mutate: $Count faults, one at a time (about 20 s each on 15 cores)"
+Caught=0 Missed=0 Errors=0
+for ((i = 0; i < ${#Faults[@]}; i += 4)); do
+    File=${Faults[i]}
+    printf -v Old '%b' "${Faults[i + 1]}"
+    printf -v New '%b' "${Faults[i + 2]}"
+    What=${Faults[i + 3]}
+    Original=$(<"$Work/$File")
+    Rest=${Original#*"$Old"}
+    if [ "$Rest" = "$Original" ] || [[ $Rest == *"$Old"* ]]; then
+        printf 'ERROR   %-48s its text is not in %s exactly once\n' "$What" "$File"
+        Errors=$((Errors + 1))
+        continue
+    fi
+    printf '%s\n' "${Original/"$Old"/"$New"}" >"$Work/$File"
+    if ! Rebuild; then
+        printf 'ERROR   %-48s the faulty copy does not build\n' "$What"
+        Errors=$((Errors + 1))
+    elif Failed=$(RunTests); then
+        printf 'MISSED  %-48s no test failed\n' "$What"
+        Missed=$((Missed + 1))
+    else
+        printf 'caught  %-48s by %s\n' "$What" "$Failed"
+        Caught=$((Caught + 1))
+    fi
+    printf '%s\n' "$Original" >"$Work/$File"
+done
+Rebuild || true
+echo "mutate: $Caught caught, $Missed missed, $Errors errors"
+[ "$Missed" = 0 ] && [ "$Errors" = 0 ]

@@ -1,0 +1,315 @@
+// pathwick-snapshot as a user runs it: its errors, the keys it types, the
+// camera it reports, what it leaves running, and the README's pictures, which
+// must still be what the commands beside them make.
+#include "harness/image.h"
+#include "harness/process.h"
+#include "tests/oracle.h"
+#include "tests/probe.h"
+
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+
+namespace {
+
+struct ToolRun {
+    int Status = -1; // exit status, or -1 if it did not exit
+    std::string Output;
+};
+
+ToolRun Snapshot(const std::vector<std::string>& Arguments, double Seconds = 120)
+{
+    ChildProcess Tool = StartChild(PATHWICK_SNAPSHOT, Arguments, "");
+    const int WaitStatus = WaitChild(Tool, Seconds);
+    ToolRun Result;
+    Result.Output = ChildOutput(Tool);
+    Result.Status = WaitStatus != -1 && WIFEXITED(WaitStatus) ? WEXITSTATUS(WaitStatus) : -1;
+    StopChild(Tool);
+    return Result;
+}
+
+// A scratch folder of the test's own, removed with what it holds.
+struct Scratch {
+    std::string Path;
+    Scratch()
+    {
+        char Template[] = "/tmp/pathwick-snapshot-test.XXXXXX";
+        Path = mkdtemp(Template);
+    }
+    ~Scratch() { std::filesystem::remove_all(Path); }
+    std::string operator/(const std::string& Name) const { return Path + "/" + Name; }
+    std::string Write(const std::string& Name, const std::string& Text) const
+    {
+        std::ofstream(*this / Name, std::ios::binary) << Text;
+        return *this / Name;
+    }
+};
+
+bool Exists(const std::string& Path)
+{
+    struct stat Info;
+    return stat(Path.c_str(), &Info) == 0;
+}
+
+TEST(Snapshot, HelpExplainsTheTool)
+{
+    const ToolRun Help = Snapshot({"--help"});
+    EXPECT_EQ(Help.Status, 0);
+    for (const char* Word : {"usage: pathwick-snapshot", "--keys", "@FILE", "--size", "--state", "Xvfb"})
+        EXPECT_NE(Help.Output.find(Word), std::string::npos) << Word;
+}
+
+struct BadInput {
+    const char* Name;
+    std::vector<std::string> Arguments; // OUT stands for the output path
+    const char* Says;
+};
+
+void PrintTo(const BadInput& B, std::ostream* Out) { *Out << B.Name; }
+
+class SnapshotRefuses : public ::testing::TestWithParam<BadInput> { };
+
+// Each is one line on standard error, a non-zero status and no file.
+TEST_P(SnapshotRefuses, WithOneLineAndNoFile)
+{
+    Scratch Folder;
+    Folder.Write("bad-line.keys", "d*3   # fine\n\nq*2 x1*4\n");
+    Folder.Write("binary.keys", std::string("d*3\0q", 5));
+    Folder.Write("huge.keys", std::string(70000, ' ') + "d");
+    mkdir((Folder / "folder.keys").c_str(), 0755);
+    mkdir((Folder / "out-folder.png").c_str(), 0755);
+    std::vector<std::string> Arguments;
+    for (const std::string& Word : GetParam().Arguments) {
+        std::string Filled = std::regex_replace(Word, std::regex("DIR"), Folder.Path);
+        Arguments.push_back(Filled == "OUT" ? Folder / "out.png" : Filled);
+    }
+    const ToolRun Refused = Snapshot(Arguments);
+    EXPECT_NE(Refused.Status, 0);
+    EXPECT_NE(Refused.Status, -1);
+    EXPECT_EQ(Refused.Output.rfind("pathwick-snapshot: ", 0), 0u) << Refused.Output;
+    EXPECT_EQ(std::count(Refused.Output.begin(), Refused.Output.end(), '\n'), 1) << Refused.Output;
+    EXPECT_NE(Refused.Output.find(GetParam().Says), std::string::npos) << Refused.Output;
+    EXPECT_FALSE(Exists(Folder / "out.png"));
+}
+
+const BadInput BadInputs[] = {
+    {"unknown_key", {"--keys", "d*2 x1*3", "OUT"}, "unknown key \"x1\""},
+    {"malformed_count", {"--keys", "d*two", "OUT"}, "malformed count"},
+    {"absurd_count", {"--keys", "d*1000000", "OUT"}, "out of range"},
+    {"escape", {"--keys", "Escape", "OUT"}, "unknown key"},
+    {"small_size", {"--size", "10x10", "OUT"}, "--size \"10x10\""},
+    {"malformed_size", {"--size", "800x", "OUT"}, "expected WxH"},
+    {"unknown_option", {"--bogus", "OUT"}, "unknown option --bogus"},
+    {"no_output", {"--keys", "d"}, "no output file"},
+    {"two_outputs", {"OUT", "DIR/other.png"}, "one output file only"},
+    {"missing_value", {"OUT", "--keys"}, "--keys needs a value"},
+    {"output_folder_missing", {"DIR/nowhere/out.png"}, "cannot write there"},
+    {"output_is_a_folder", {"DIR/out-folder.png"}, "is a directory"},
+    {"key_file_missing", {"--keys", "@DIR/missing.keys", "OUT"}, "missing.keys: No such file"},
+    {"key_file_is_a_folder", {"--keys", "@DIR/folder.keys", "OUT"}, "folder.keys: is a directory"},
+    {"key_file_not_text", {"--keys", "@DIR/binary.keys", "OUT"}, "binary.keys: not a text file"},
+    {"key_file_too_large", {"--keys", "@DIR/huge.keys", "OUT"}, "huge.keys: larger than 64 KiB"},
+    {"key_file_bad_line", {"--keys", "@DIR/bad-line.keys", "OUT"}, "bad-line.keys:3: unknown key \"x1\""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Snapshot, SnapshotRefuses, ::testing::ValuesIn(BadInputs),
+                         [](const ::testing::TestParamInfo<BadInput>& Info) { return std::string(Info.param.Name); });
+
+TEST(Snapshot, KeyFileAndInlineGiveTheSamePicture)
+{
+    Scratch Folder;
+    const std::string Keys = Folder.Write("turn.keys", "# yaw, then pitch\nd*30   # right\n\nq*20 w*3\n");
+    ASSERT_EQ(Snapshot({"--keys", "d*30 q*20 w*3", Folder / "inline.png"}).Status, 0);
+    ASSERT_EQ(Snapshot({"--keys", "@" + Keys, Folder / "file.png"}).Status, 0);
+    const Image Inline = ReadPng(Folder / "inline.png"), FromFile = ReadPng(Folder / "file.png");
+    ASSERT_GT(Inline.Width, 0);
+    EXPECT_EQ(Inline.Width, FromFile.Width);
+    EXPECT_TRUE(Inline.Pixels == FromFile.Pixels) << "the two pictures differ";
+}
+
+// The camera the tool reports, put through the tests' own marker geometry,
+// lands where the marker is in the picture.
+TEST(Snapshot, StateMatchesTheMarkerInThePicture)
+{
+    const char* Sequences[] = {"d*30 q*20", "q*20 a*30 w*5", "d*135 z*40", "d*180 w*10", "q*120 d*50 s*6"};
+    Scratch Folder;
+    for (const char* Keys : Sequences) {
+        const std::string Out = Folder / "state.png";
+        const ToolRun Shot = Snapshot({"--keys", Keys, "--state", Out});
+        ASSERT_EQ(Shot.Status, 0) << Shot.Output;
+        oracle::Camera Camera;
+        ASSERT_EQ(std::sscanf(Shot.Output.c_str(), "pitch=%f yaw=%f x=%f y=%f z=%f", &Camera.Pitch, &Camera.Yaw,
+                              &Camera.X, &Camera.Y, &Camera.Z),
+                  5)
+            << Shot.Output;
+        const Image Picture = ReadPng(Out);
+        const probe::Found Marker = probe::LocateMarker(Picture);
+        const oracle::PixelPoint Expected = oracle::MarkerCentre(Camera, Picture.Width, Picture.Height);
+        EXPECT_NEAR(Marker.X, Expected.X, 1) << Keys << ": " << probe::Describe(Marker);
+        EXPECT_NEAR(Marker.Y, Expected.Y, 1) << Keys << ": " << probe::Describe(Marker);
+    }
+}
+
+TEST(Snapshot, RunsThePathwickBesideItNeverOneOnThePath)
+{
+    Scratch Folder;
+    const std::string Impostor =
+        Folder.Write("pathwick", "#!/bin/sh\ntouch '" + (Folder / "impostor-ran") + "'\nexit 1\n");
+    chmod(Impostor.c_str(), 0755);
+    const std::string Path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", (Folder.Path + ":" + Path).c_str(), 1);
+    const ToolRun Shot = Snapshot({Folder / "out.png"});
+    setenv("PATH", Path.c_str(), 1);
+    EXPECT_EQ(Shot.Status, 0) << Shot.Output;
+    EXPECT_FALSE(Exists(Folder / "impostor-ran"));
+}
+
+// Whether the process has ended; a zombie that nobody has reaped yet counts.
+bool Gone(pid_t Pid)
+{
+    std::ifstream Stat("/proc/" + std::to_string(Pid) + "/stat");
+    std::string Line;
+    if (!std::getline(Stat, Line))
+        return true;
+    const size_t Name = Line.rfind(')');
+    return Name == std::string::npos || Line.compare(Name, 3, ") Z") == 0;
+}
+
+// The processes whose parent is `Pid`.
+std::vector<pid_t> ChildrenOf(pid_t Pid)
+{
+    std::vector<pid_t> Children;
+    std::ifstream List("/proc/" + std::to_string(Pid) + "/task/" + std::to_string(Pid) + "/children");
+    pid_t Child;
+    while (List >> Child)
+        Children.push_back(Child);
+    return Children;
+}
+
+// Stopped with Ctrl-C (SIGINT) or killed outright while the viewer runs, the
+// tool leaves neither the viewer nor its X server behind.
+TEST(Snapshot, LeavesNothingRunningWhenStopped)
+{
+    for (const int Signal : {SIGINT, SIGTERM, SIGKILL}) {
+        Scratch Folder;
+        ChildProcess Tool = StartChild(PATHWICK_SNAPSHOT, {"--keys", "d*10000 a*10000", Folder / "out.png"}, "");
+        std::vector<pid_t> Started;
+        ASSERT_TRUE(PollUntil(
+            [&] {
+                Started = ChildrenOf(Tool.Pid);
+                return Started.size() == 2;
+            },
+            30))
+            << "the tool did not start Xvfb and the viewer";
+        kill(Tool.Pid, Signal);
+        EXPECT_NE(WaitChild(Tool, 10), -1);
+        for (const pid_t Child : Started)
+            EXPECT_TRUE(PollUntil([&] { return Gone(Child); }, 10))
+                << "process " << Child << " outlived the tool after signal " << Signal;
+        EXPECT_FALSE(Exists(Folder / "out.png"));
+        StopChild(Tool);
+    }
+}
+
+// How far two pictures are apart: pixels with a channel off by more than
+// 3 levels, and the mean difference over every channel.
+struct Difference {
+    bool SameSize = false;
+    long Over = 0;
+    double Mean = 0;
+};
+
+Difference Compare(const Image& A, const Image& B)
+{
+    Difference D;
+    D.SameSize = A.Width == B.Width && A.Height == B.Height && A.Width > 0;
+    if (!D.SameSize)
+        return D;
+    double Sum = 0;
+    for (size_t i = 0; i < A.Pixels.size(); ++i) {
+        const int Channels[3] = {std::abs(A.Pixels[i].R - B.Pixels[i].R), std::abs(A.Pixels[i].G - B.Pixels[i].G),
+                                 std::abs(A.Pixels[i].B - B.Pixels[i].B)};
+        D.Over += *std::max_element(Channels, Channels + 3) > 3;
+        Sum += Channels[0] + Channels[1] + Channels[2];
+    }
+    D.Mean = Sum / (3.0 * A.Pixels.size());
+    return D;
+}
+
+// Splits a command's words as a shell would for plain words and quoted ones;
+// nothing is run through a shell.
+std::vector<std::string> Words(const std::string& Command)
+{
+    std::vector<std::string> Out;
+    std::string Word;
+    bool InWord = false;
+    char Quote = 0;
+    for (const char C : Command) {
+        if (Quote) {
+            if (C == Quote)
+                Quote = 0;
+            else
+                Word += C;
+        } else if (C == '\'' || C == '"') {
+            Quote = C, InWord = true;
+        } else if (C == ' ') {
+            if (InWord)
+                Out.push_back(Word);
+            Word.clear(), InWord = false;
+        } else {
+            Word += C, InWord = true;
+        }
+    }
+    if (InWord)
+        Out.push_back(Word);
+    return Out;
+}
+
+// Every picture the README shows from docs/ has, beside it, the
+// pathwick-snapshot command that makes it; run again, that command must give
+// the committed picture. Mesa's rasteriser is deterministic for one build,
+// so the match is exact today; up to 3 levels per channel on at most 0.1% of
+// the pixels, and a mean difference below 0.05 levels, leave room for another
+// Mesa version's edge pixels without letting a moved marker or cube through.
+TEST(ReadmePictures, StillMatchTheirCommands)
+{
+    std::ifstream File(PATHWICK_SOURCE_DIR "/README.md");
+    std::stringstream Text;
+    Text << File.rdbuf();
+    const std::string Readme = Text.str();
+    const std::regex Shown(R"(!\[[^\]]*\]\((docs/[a-z0-9-]+\.png)\))");
+    const std::regex Command(R"(`pathwick-snapshot ([^`]*?) ?(docs/[a-z0-9-]+\.png)`)");
+    std::map<std::string, std::vector<std::string>> Commands;
+    for (std::sregex_iterator M(Readme.begin(), Readme.end(), Command), End; M != End; ++M)
+        Commands[(*M)[2]] = Words((*M)[1]);
+    Scratch Folder;
+    for (std::sregex_iterator M(Readme.begin(), Readme.end(), Shown), End; M != End; ++M) {
+        const std::string Picture = (*M)[1];
+        ASSERT_TRUE(Commands.count(Picture)) << Picture << " has no pathwick-snapshot command beside it";
+        std::vector<std::string> Arguments = Commands[Picture];
+        Arguments.push_back(Folder / "again.png");
+        const ToolRun Shot = Snapshot(Arguments);
+        ASSERT_EQ(Shot.Status, 0) << Picture << ": " << Shot.Output;
+        const Difference D = Compare(ReadPng(Folder / "again.png"), ReadPng(PATHWICK_SOURCE_DIR "/" + Picture));
+        ASSERT_TRUE(D.SameSize) << Picture << ": the sizes differ";
+        const Image Again = ReadPng(Folder / "again.png");
+        EXPECT_LE(D.Over, static_cast<long>(Again.Pixels.size()) / 1000)
+            << Picture << ": " << D.Over << " pixels differ by more than 3 levels";
+        EXPECT_LT(D.Mean, 0.05) << Picture << ": mean difference " << D.Mean;
+        if (D.Over || D.Mean > 0)
+            std::printf("%s: %ld pixels over 3 levels, mean difference %.4f\n", Picture.c_str(), D.Over, D.Mean);
+    }
+}
+
+} // namespace

@@ -279,9 +279,11 @@ std::vector<std::string> Words(const std::string& Command)
 // Every picture the README shows from docs/ has, beside it, the
 // pathwick-snapshot command that makes it; run again, that command must give
 // the committed picture. Mesa's rasteriser is deterministic for one build,
-// so the match is exact today; up to 3 levels per channel on at most 0.1% of
-// the pixels, and a mean difference below 0.05 levels, leave room for another
-// Mesa version's edge pixels without letting a moved marker or cube through.
+// so the match is exact today. Another Mesa may move a few edge pixels of the
+// cube: up to 10 pixels may differ by more than 3 levels, with a mean
+// difference under 0.005 levels. A marker moved by one pixel changes 20
+// pixels by over 100 levels (a mean of about 0.009 in a 500 by 500 picture),
+// so either limit alone catches it.
 TEST(ReadmePictures, StillMatchTheirCommands)
 {
     std::ifstream File(PATHWICK_SOURCE_DIR "/README.md");
@@ -303,10 +305,8 @@ TEST(ReadmePictures, StillMatchTheirCommands)
         ASSERT_EQ(Shot.Status, 0) << Picture << ": " << Shot.Output;
         const Difference D = Compare(ReadPng(Folder / "again.png"), ReadPng(PATHWICK_SOURCE_DIR "/" + Picture));
         ASSERT_TRUE(D.SameSize) << Picture << ": the sizes differ";
-        const Image Again = ReadPng(Folder / "again.png");
-        EXPECT_LE(D.Over, static_cast<long>(Again.Pixels.size()) / 1000)
-            << Picture << ": " << D.Over << " pixels differ by more than 3 levels";
-        EXPECT_LT(D.Mean, 0.05) << Picture << ": mean difference " << D.Mean;
+        EXPECT_LE(D.Over, 10) << Picture << ": " << D.Over << " pixels differ by more than 3 levels";
+        EXPECT_LT(D.Mean, 0.005) << Picture << ": mean difference " << D.Mean;
         if (D.Over || D.Mean > 0)
             std::printf("%s: %ld pixels over 3 levels, mean difference %.4f\n", Picture.c_str(), D.Over, D.Mean);
     }

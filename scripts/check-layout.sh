@@ -13,7 +13,7 @@ declare -A Allowed=(
     [render]="render scene marker"
     [app]="app render scene"
     [harness]="harness"
-    [tools]="tools harness scene marker"
+    [tools]="tools harness render scene marker"
     [tests]="tests harness scene marker render"
     [bench]="bench harness scene marker render"
 )

@@ -4,6 +4,7 @@
 #include "harness/session.h"
 #include "scene/keys.h"
 #include "scene/scene_state.h"
+#include "tools/explain.h"
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -17,7 +18,7 @@
 
 namespace {
 
-const char* const Usage = R"(usage: pathwick-snapshot [--keys SEQUENCE] [--size WxH] [--state] OUT.png
+const char* const Usage = R"(usage: pathwick-snapshot [--keys SEQUENCE] [--size WxH] [--state] [--explain] OUT.png
 
 Runs the pathwick viewer that is installed beside this tool under a virtual X
 server (Xvfb) of its own, types SEQUENCE into its window, waits until the
@@ -35,6 +36,10 @@ server are ended afterwards, whatever happens.
   --size WxH       the window's size in pixels, 64 to 4096 each (default 500x500)
   --state          after the keys, print the camera on standard output:
                    pitch=P yaw=Y x=X y=Y z=Z
+  --explain        draw the marker's construction over the picture: the inner
+                   square it lives on, the ray towards the target, the marker
+                   ringed, and a caption with the camera and whether the
+                   target is in front or behind
   --help           show this text
 
 Exit status: 0 when the picture was written, 1 when the run failed, 2 for bad
@@ -126,10 +131,14 @@ std::string ViewerBesideUs()
 
 // The camera the viewer holds after the keys: the scene's own HandleKey, fed
 // the characters the window received.
-std::string CameraAfter(const std::vector<Key>& Keys)
+void FeedKeys(const std::vector<Key>& Keys)
 {
     for (const char C : TypedCharacters(Keys))
         HandleKey(static_cast<unsigned char>(C), 0, 0);
+}
+
+std::string StateLine()
+{
     char Line[160];
     std::snprintf(Line, sizeof Line, "pitch=%.9g yaw=%.9g x=%.9g y=%.9g z=%.9g", double(CameraPitch), double(CameraYaw),
                   double(CameraX), double(CameraY), double(CameraZ));
@@ -142,7 +151,7 @@ int main(int argc, char** argv)
 {
     std::vector<Key> Keys;
     int Width = 500, Height = 500;
-    bool PrintState = false;
+    bool PrintState = false, Explain = false;
     std::string Output;
     for (int i = 1; i < argc; ++i) {
         const std::string Word = argv[i];
@@ -161,6 +170,8 @@ int main(int argc, char** argv)
             ParseSize(Value(), Width, Height);
         else if (Word == "--state")
             PrintState = true;
+        else if (Word == "--explain")
+            Explain = true;
         else if (Word.size() > 1 && Word[0] == '-')
             Fail(2, "unknown option " + Word + " (see --help)");
         else if (!Output.empty())
@@ -204,9 +215,17 @@ int main(int argc, char** argv)
         return Failed("the viewer did not end with status 0 on Escape");
     if (!Session.Output().empty())
         return Failed("the viewer printed: " + Session.Output());
-    if (!WritePng(Output, Settled.Last))
+    FeedKeys(Keys);
+    Image Picture = Settled.Last;
+    if (Explain) {
+        float ModelView[16];
+        if (!CameraModelView(Session.DisplayName, ModelView))
+            return Failed("could not open a GL window to follow the frame");
+        Picture = ExplainPicture(Picture, ModelView);
+    }
+    if (!WritePng(Output, Picture))
         return Failed(Output + ": could not write the PNG");
     if (PrintState)
-        std::printf("%s\n", CameraAfter(Keys).c_str());
+        std::printf("%s\n", StateLine().c_str());
     return 0;
 }

@@ -21,6 +21,11 @@
 #include <regex>
 #include <sstream>
 
+void PrintTo(const Rgb& C, std::ostream* Out)
+{
+    *Out << "(" << int(C.R) << ", " << int(C.G) << ", " << int(C.B) << ")";
+}
+
 namespace {
 
 struct ToolRun {
@@ -158,6 +163,71 @@ TEST(Snapshot, StateMatchesTheMarkerInThePicture)
         const oracle::PixelPoint Expected = oracle::MarkerCentre(Camera, Picture.Width, Picture.Height);
         EXPECT_NEAR(Marker.X, Expected.X, 1) << Keys << ": " << probe::Describe(Marker);
         EXPECT_NEAR(Marker.Y, Expected.Y, 1) << Keys << ": " << probe::Describe(Marker);
+    }
+}
+
+// --explain draws over the viewer's own capture: the square outline, the ray,
+// the ring and the caption are there, and every pixel away from them is the
+// plain picture's. The construction is found from the plain picture's marker,
+// not from the tool's code; a non-square window stretches it like the overlay.
+TEST(Snapshot, ExplainDrawsOverTheUnchangedCapture)
+{
+    struct Case {
+        const char* Keys;
+        int Width, Height;
+    } Cases[] = {{"d*30", 500, 500}, {"z*30 a*10", 500, 500}, {"q*20 d*30", 800, 400}};
+    Scratch Folder;
+    for (const Case& C : Cases) {
+        const std::string Size = std::to_string(C.Width) + "x" + std::to_string(C.Height);
+        ASSERT_EQ(Snapshot({"--keys", C.Keys, "--size", Size, Folder / "plain.png"}).Status, 0);
+        const ToolRun Explained = Snapshot({"--explain", "--keys", C.Keys, "--size", Size, Folder / "explained.png"});
+        ASSERT_EQ(Explained.Status, 0) << Explained.Output;
+        const Image Plain = ReadPng(Folder / "plain.png"), Drawn = ReadPng(Folder / "explained.png");
+        ASSERT_EQ(Drawn.Width, C.Width);
+        ASSERT_EQ(Drawn.Height, C.Height);
+        const probe::Found Marker = probe::LocateMarker(Plain);
+        ASSERT_TRUE(Marker.Present) << C.Keys;
+
+        const double Cx = C.Width / 2.0, Cy = C.Height / 2.0;
+        const double HalfX = C.Width * (0.5 / 1.1), HalfY = C.Height * (0.5 / 1.1);
+        const double Dx = Marker.X - Cx, Dy = Marker.Y - Cy, Length = std::hypot(Dx, Dy);
+        // The caption runs along the edge away from the marker.
+        const bool CaptionAtTop = Marker.Y > Cy;
+        auto NearDrawing = [&](double X, double Y) {
+            const bool OnOutline = (std::fabs(std::fabs(X - Cx) - HalfX) < 4 && std::fabs(Y - Cy) < HalfY + 4) ||
+                (std::fabs(std::fabs(Y - Cy) - HalfY) < 4 && std::fabs(X - Cx) < HalfX + 4);
+            const double Along = ((X - Cx) * Dx + (Y - Cy) * Dy) / Length;
+            const double Across = std::fabs((X - Cx) * Dy - (Y - Cy) * Dx) / Length;
+            const bool OnRay = Along > -6 && Across < 5;
+            const bool OnRing = std::hypot(X - Marker.X, Y - Marker.Y) < 18;
+            const bool InCaption = CaptionAtTop ? Y < 50 : Y > C.Height - 50;
+            return OnOutline || OnRay || OnRing || InCaption;
+        };
+        long Changed = 0, Stray = 0, OnRing = 0, OnRay = 0, OnOutline = 0, InCaption = 0;
+        for (int Y = 0; Y < C.Height; ++Y)
+            for (int X = 0; X < C.Width; ++X) {
+                const double Px = X + 0.5, Py = Y + 0.5;
+                if (Plain.At(X, Y) == Drawn.At(X, Y))
+                    continue;
+                ++Changed;
+                const double Ring = std::hypot(Px - Marker.X, Py - Marker.Y);
+                OnRing += Ring > 11 && Ring < 15;
+                const double Along = ((Px - Cx) * Dx + (Py - Cy) * Dy) / Length;
+                OnRay += Along > 0.25 * Length && Along < 0.75 * Length;
+                OnOutline += std::fabs(Px - (Cx + HalfX)) < 2 && std::fabs(Py - Cy) < HalfY / 2;
+                InCaption += CaptionAtTop ? Py < 30 : Py > C.Height - 30;
+                Stray += !NearDrawing(Px, Py);
+            }
+        EXPECT_EQ(Stray, 0) << C.Keys << ": pixels changed away from the drawing";
+        EXPECT_GT(OnRing, 20) << C.Keys << ": no ring around the marker";
+        EXPECT_GT(OnRay, 20) << C.Keys << ": no ray towards the marker";
+        EXPECT_GT(OnOutline, 20) << C.Keys << ": no inner square";
+        EXPECT_GT(InCaption, 200) << C.Keys << ": no caption";
+        EXPECT_LT(Changed, C.Width * C.Height / 5) << C.Keys;
+        // The marker's own block is left as the viewer drew it.
+        for (int Y = int(Marker.Y) - 4; Y < int(Marker.Y) + 4; ++Y)
+            for (int X = int(Marker.X) - 4; X < int(Marker.X) + 4; ++X)
+                EXPECT_EQ(Plain.At(X, Y), Drawn.At(X, Y)) << C.Keys << ": marker pixel (" << X << ", " << Y << ")";
     }
 }
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Fails when an include breaks the layering of the tree: app -> render ->
 # {scene, marker}; scene and marker include no OpenGL, GLUT or X header; and
-# nothing outside app/ includes app/. Run by scripts/test.sh.
+# nothing outside app/ includes app/ (but the web build's stand-in for
+# app/geometry.cpp, which implements its header). Run by scripts/test.sh.
 set -euo pipefail
 Root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$Root"
@@ -16,6 +17,7 @@ declare -A Allowed=(
     [tools]="tools harness render scene marker"
     [tests]="tests harness scene marker render"
     [bench]="bench harness scene marker render"
+    [web]="web app"
 )
 # Folders that must stay free of any graphics or windowing header.
 Pure="marker scene"

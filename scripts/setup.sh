@@ -37,10 +37,12 @@ Need() {
     fi
 }
 
-# Configures and builds one preset quietly; shows the log if it fails. CMake
-# reads the presets from the current directory, so this runs in the root.
+# Configures and builds one preset quietly, after a line that says so and how
+# long it took from scratch in a measured run ($2); shows the log if it fails.
+# CMake reads the presets from the current directory, so this runs in the root.
 Build() {
     local Preset=$1 Log
+    echo "pathwick: building with the $Preset preset${2:+ ($2)}" >&2
     Log=$(mktemp)
     if ! (cd "$Root" && cmake --preset "$Preset" && cmake --build --preset "$Preset" -j "$(nproc)") >"$Log" 2>&1; then
         cat "$Log" >&2

@@ -3,12 +3,13 @@
 # the layering and script checks, the GL-free tests, the in-process GL tests
 # and the real-window tests (each starts and stops its own Xvfb), the
 # exhaustive angle sweep, the soak, the same tests again under AddressSanitizer
-# and UBSan, a clang build, the format and tidy checks, and the Debian package
-# with lintian and its desktop entry.
+# and UBSan, a clang build, the web page in headless Chromium, the format and
+# tidy checks, and the Debian package with lintian and its desktop entry.
 set -euo pipefail
 # shellcheck source=setup.sh
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
-Need "${BuildPackages[@]}" clang clang-format clang-tidy shellcheck dpkg-dev file git lintian desktop-file-utils
+Need "${BuildPackages[@]}" clang clang-format clang-tidy shellcheck dpkg-dev file git lintian desktop-file-utils \
+     emscripten chromium chromium-driver python3-selenium
 cd "$Root"
 Jobs=$(nproc)
 SoakSeconds=${PATHWICK_SOAK_SECONDS:-60}
@@ -52,6 +53,10 @@ LD_PRELOAD=${Drivers[0]} \
 Step "clang, warnings as errors: build and unit tests"
 Build clang
 ctest --test-dir build-clang -L unit -j "$Jobs" --output-on-failure --no-tests=error | tail -n 3
+
+Step "web page: built with emscripten, tested in headless Chromium"
+Build web
+ctest --test-dir build -L web --output-on-failure --no-tests=error
 
 Step "format and tidy"
 git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror

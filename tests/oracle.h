@@ -150,6 +150,43 @@ inline double CubeDepthAt(const Camera& C, double X, double Y, int Width, int He
     return Near <= Far && Near > 0 ? Near : -1; // the direction has eye z = -1, so t is the depth
 }
 
+// Which face of the cube the ray through window pixel (X, Y) meets first:
+// 0 to 5 for -x, +x, -y, +y, -z, +z, or -1 if it misses.
+inline int CubeFaceAt(const Camera& C, double X, double Y, int Width, int Height)
+{
+    const double Tangent = std::tan(30 * Pi / 180), Aspect = static_cast<double>(Width) / Height;
+    const Vec3 D = DirectionToWorld(C, {(2 * X / Width - 1) * Tangent * Aspect, (1 - 2 * Y / Height) * Tangent, -1});
+    const double Origin[3] = {C.X, C.Y, C.Z};
+    double Near = -1e30, Far = 1e30;
+    int Face = -1;
+    for (int Axis = 0; Axis < 3; ++Axis) {
+        const double Low = Target[Axis] - HalfEdge, High = Target[Axis] + HalfEdge;
+        if (std::fabs(D[Axis]) < 1e-12) {
+            if (Origin[Axis] < Low || Origin[Axis] > High)
+                return -1;
+            continue;
+        }
+        const double T0 = (Low - Origin[Axis]) / D[Axis], T1 = (High - Origin[Axis]) / D[Axis];
+        // Entering through the low face when moving up the axis, else the high one.
+        const double Enter = std::min(T0, T1);
+        if (Enter > Near)
+            Near = Enter, Face = 2 * Axis + (D[Axis] < 0 ? 1 : 0);
+        Far = std::min(Far, std::max(T0, T1));
+    }
+    return Near <= Far && Near > 1 ? Face : -1; // beyond the near plane at eye depth 1
+}
+
+// The grey level of a face under OpenGL's defaults: light 0 shining along the
+// eye's -z axis (diffuse 1), the default material (ambient 0.2, diffuse 0.8)
+// and the global ambient 0.2: 0.04 + 0.8 max(0, n.z) with n in eye space.
+inline double FaceShade(const Camera& C, int Face)
+{
+    Vec3 Normal = {0, 0, 0};
+    Normal[Face / 2] = Face % 2 ? 1 : -1;
+    const Vec3 Origin = ToEye(C, {0, 0, 0}), Tip = ToEye(C, Normal);
+    return 255 * (0.04 + 0.8 * std::max(0.0, Tip[2] - Origin[2]));
+}
+
 // The marker sits at the middle of the depth range: a surface nearer than this
 // (and beyond the near plane at 1) hides it.
 constexpr double MarkerDepth = 2000.0 / 1001.0;

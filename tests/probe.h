@@ -32,8 +32,8 @@ struct Found {
 
 // Looks for the marker in the band around the square it lives on (half-side
 // 250 / 1.1 of the 500-unit overlay, stretched to the window), where the cube
-// does not reach in these tests.
-inline Found LocateMarker(const Image& Picture)
+// does not reach in these tests: pixels within `Tolerance` levels of its shade.
+inline Found LocateMarker(const Image& Picture, int Tolerance = 0)
 {
     const double HalfX = Picture.Width * (0.5 / 1.1), HalfY = Picture.Height * (0.5 / 1.1), Band = 8;
     int Left = 1 << 30, Top = 1 << 30, Right = -1, Bottom = -1, Count = 0;
@@ -43,7 +43,7 @@ inline Found LocateMarker(const Image& Picture)
             const double Dx = std::fabs(X + 0.5 - Picture.Width / 2.0), Dy = std::fabs(Y + 0.5 - Picture.Height / 2.0);
             const bool InOuter = Dx <= HalfX + Band && Dy <= HalfY + Band;
             const bool InInner = Dx < HalfX - Band && Dy < HalfY - Band;
-            if (!InOuter || InInner || !Near(Picture.At(X, Y), MarkerShade, 0))
+            if (!InOuter || InInner || !Near(Picture.At(X, Y), MarkerShade, Tolerance))
                 continue;
             Left = std::min(Left, X), Right = std::max(Right, X), Top = std::min(Top, Y), Bottom = std::max(Bottom, Y);
             ++Count;

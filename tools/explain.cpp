@@ -111,7 +111,7 @@ Image ExplainPicture(const Image& Picture, const float ModelView[16])
                   double(CameraYaw), double(CameraX), double(CameraY), double(CameraZ));
     const float Depth = TargetEyeDepth(ModelView);
     std::snprintf(Line[1], sizeof Line[1], "%s",
-                  !Vertex        ? "target on the line of sight: no marker"
+                  !Vertex         ? "target on the line of sight: no marker"
                       : Depth < 0 ? "target in front of the camera"
                                   : "target behind the camera: the marker looks the same");
     const double Size = std::max(11.0, std::min(16.0, W / 40.0));

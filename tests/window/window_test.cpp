@@ -155,7 +155,7 @@ void PrintTo(const Sequence& S, std::ostream* Out) { *Out << S.Name; }
 std::vector<Sequence> LoadSequences()
 {
     std::vector<Sequence> Table;
-    std::ifstream File(PATHWICK_SEQUENCES);
+    std::ifstream File(PATHWICK_SOURCE_DIR "/tests/window/sequences.txt");
     std::string Line;
     while (std::getline(File, Line)) {
         const size_t Colon = Line.find(':');

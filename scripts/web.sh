@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Builds pathwick as a static web page with Debian's emscripten and serves it
+# on 127.0.0.1 at a free port; prints the page's address. Ctrl-C stops the
+# server. The page (build-web/pathwick.html, .js, .wasm) can be put on any
+# static web server as it is.
+set -euo pipefail
+# shellcheck source=setup.sh
+source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
+Need cmake make emscripten python3
+echo "pathwick: building the page with emscripten (about 10 s)" >&2
+Build web
+cd "$Root/build-web"
+exec python3 -c '
+import http.server, sys
+class Quiet(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *arguments):
+        pass
+server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Quiet)
+print(f"http://127.0.0.1:{server.server_address[1]}/pathwick.html  (Ctrl-C stops the server)", flush=True)
+try:
+    server.serve_forever()
+except KeyboardInterrupt:
+    pass
+'

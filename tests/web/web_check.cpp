@@ -1,0 +1,153 @@
+// The web test's C++ half. "web_check plan" lists the window tests' key
+// sequences as keys to type; "web_check check DIR" judges the canvas
+// pictures the browser gave (DIR/NAME.png) with the window tests' oracle:
+// the marker's place and shade, the cube's box and shades, the background.
+// Where DIR/NAME.desktop.png exists, it also counts the pixels that differ
+// from the desktop's picture, for the record.
+#include "harness/image.h"
+#include "harness/keys.h"
+#include "tests/oracle.h"
+#include "tests/probe.h"
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Sequence {
+    std::string Name, Keys;
+};
+
+std::vector<Sequence> LoadSequences()
+{
+    std::vector<Sequence> Table;
+    std::ifstream File(PATHWICK_SOURCE_DIR "/tests/window/sequences.txt");
+    std::string Line;
+    while (std::getline(File, Line)) {
+        const size_t Colon = Line.find(':');
+        if (Line.empty() || Line[0] == '#' || Colon == std::string::npos)
+            continue;
+        Table.push_back({Line.substr(0, Colon), Line.substr(Colon + 1)});
+    }
+    return Table;
+}
+
+int Plan()
+{
+    for (const Sequence& S : LoadSequences()) {
+        std::printf("%s\t", S.Name.c_str());
+        for (const Key& K : ParseKeys(S.Keys).Keys)
+            std::printf("%s%s ", K.Shift ? "Shift+" : "", K.Name.c_str());
+        std::printf("\n");
+    }
+    return 0;
+}
+
+// Every problem with one picture, or none.
+std::vector<std::string> Judge(const Image& Picture, const oracle::Camera& Camera)
+{
+    std::vector<std::string> Problems;
+    char Text[256];
+    const int W = Picture.Width, H = Picture.Height;
+    if (W != 500 || H != 500) {
+        std::snprintf(Text, sizeof Text, "the canvas is %d by %d, not 500 by 500", W, H);
+        return {Text};
+    }
+    // The marker's block, its shade within 2 levels.
+    const probe::Found Marker = probe::LocateMarker(Picture, 2);
+    const oracle::PixelPoint Expected = oracle::MarkerCentre(Camera, W, H);
+    if (!Marker.Present || Marker.Count != 100 || std::fabs(Marker.X - Expected.X) > 1 ||
+        std::fabs(Marker.Y - Expected.Y) > 1) {
+        std::snprintf(Text, sizeof Text, "expected the marker at (%.2f, %.2f), observed %s", Expected.X, Expected.Y,
+                      probe::Describe(Marker).c_str());
+        Problems.push_back(Text);
+    }
+    // The cube's box, where the whole cube is in view.
+    oracle::Box Cube, Drawn;
+    const bool InView =
+        oracle::CubeBox(Camera, W, H, Cube) && Cube.Left > 0 && Cube.Top > 0 && Cube.Right < W && Cube.Bottom < H;
+    const bool Any = probe::DrawnBox(Picture, Marker, Drawn);
+    if (InView &&
+        (!Any || std::fabs(Drawn.Left - Cube.Left) > 1 || std::fabs(Drawn.Right - Cube.Right) > 1 ||
+         std::fabs(Drawn.Top - Cube.Top) > 1 || std::fabs(Drawn.Bottom - Cube.Bottom) > 1))
+        Problems.push_back("expected the cube within " + probe::Describe(Cube) + ", observed " +
+                           probe::Describe(Drawn));
+    // Every pixel well inside a face has that face's shade, within 2 levels,
+    // and every pixel that meets no face (nor the marker) is the background.
+    long Shade = 0, Ground = 0;
+    for (int Y = 1; Y < H - 1; ++Y)
+        for (int X = 1; X < W - 1; ++X) {
+            if (std::fabs(X + 0.5 - Marker.X) < 7 && std::fabs(Y + 0.5 - Marker.Y) < 7)
+                continue;
+            const int Face = oracle::CubeFaceAt(Camera, X + 0.5, Y + 0.5, W, H);
+            bool Interior = true;
+            for (int Dy = -2; Dy <= 2 && Interior; Dy += 2)
+                for (int Dx = -2; Dx <= 2 && Interior; Dx += 2)
+                    Interior = oracle::CubeFaceAt(Camera, X + 0.5 + Dx, Y + 0.5 + Dy, W, H) == Face;
+            if (!Interior)
+                continue;
+            const Rgb P = Picture.At(X, Y);
+            if (Face < 0) {
+                Ground += !(P == probe::Background);
+            } else {
+                const int Level = static_cast<int>(std::lround(oracle::FaceShade(Camera, Face)));
+                Shade += !probe::Near(P, {uint8_t(Level), uint8_t(Level), uint8_t(Level)}, 2);
+            }
+        }
+    if (Shade) {
+        std::snprintf(Text, sizeof Text, "%ld pixels inside the cube's faces are off their shade by more than 2",
+                      Shade);
+        Problems.push_back(Text);
+    }
+    if (Ground) {
+        std::snprintf(Text, sizeof Text, "%ld pixels away from the cube and the marker are not the background", Ground);
+        Problems.push_back(Text);
+    }
+    return Problems;
+}
+
+long DifferingPixels(const Image& A, const Image& B)
+{
+    if (A.Width != B.Width || A.Height != B.Height)
+        return -1;
+    long Count = 0;
+    for (size_t i = 0; i < A.Pixels.size(); ++i)
+        Count += !(A.Pixels[i] == B.Pixels[i]);
+    return Count;
+}
+
+int Check(const std::string& Folder)
+{
+    int Failed = 0;
+    for (const Sequence& S : LoadSequences()) {
+        const Image Picture = ReadPng(Folder + "/" + S.Name + ".png");
+        const oracle::Camera Camera = oracle::After(TypedCharacters(ParseKeys(S.Keys).Keys));
+        const std::vector<std::string> Problems =
+            Picture.Width ? Judge(Picture, Camera) : std::vector<std::string>{"no picture"};
+        const Image Desktop = ReadPng(Folder + "/" + S.Name + ".desktop.png");
+        std::string Versus;
+        if (Desktop.Width)
+            Versus = ", " + std::to_string(DifferingPixels(Picture, Desktop)) + " pixels differ from the desktop";
+        std::printf("%-4s %s%s\n", Problems.empty() ? "ok" : "FAIL", S.Name.c_str(), Versus.c_str());
+        for (const std::string& Problem : Problems)
+            std::printf("       %s\n", Problem.c_str());
+        Failed += !Problems.empty();
+    }
+    return Failed ? 1 : 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::string Mode = argc > 1 ? argv[1] : "";
+    if (Mode == "plan" && argc == 2)
+        return Plan();
+    if (Mode == "check" && argc == 3)
+        return Check(argv[2]);
+    std::fprintf(stderr, "usage: web_check plan | web_check check DIR\n");
+    return 2;
+}

@@ -237,7 +237,8 @@ TEST(Snapshot, RunsThePathwickBesideItNeverOneOnThePath)
     const std::string Impostor =
         Folder.Write("pathwick", "#!/bin/sh\ntouch '" + (Folder / "impostor-ran") + "'\nexit 1\n");
     chmod(Impostor.c_str(), 0755);
-    const std::string Path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    const char* Found = std::getenv("PATH");
+    const std::string Path = Found ? Found : "";
     setenv("PATH", (Folder.Path + ":" + Path).c_str(), 1);
     const ToolRun Shot = Snapshot({Folder / "out.png"});
     setenv("PATH", Path.c_str(), 1);

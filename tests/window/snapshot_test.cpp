@@ -347,7 +347,7 @@ std::vector<std::string> Words(const std::string& Command)
     return Out;
 }
 
-// Every picture the README shows from docs/ has, beside it, the
+// Every picture of the viewer's window the README shows from docs/ has, beside it, the
 // pathwick-snapshot command that makes it; run again, that command must give
 // the committed picture. Mesa's rasteriser is deterministic for one build,
 // so the match is exact today. Another Mesa may move a few edge pixels of the
@@ -369,6 +369,8 @@ TEST(ReadmePictures, StillMatchTheirCommands)
     Scratch Folder;
     for (std::sregex_iterator M(Readme.begin(), Readme.end(), Shown), End; M != End; ++M) {
         const std::string Picture = (*M)[1];
+        if (Picture == "docs/web-page.png")
+            continue; // the browser's page, which the web test takes
         ASSERT_TRUE(Commands.count(Picture)) << Picture << " has no pathwick-snapshot command beside it";
         std::vector<std::string> Arguments = Commands[Picture];
         Arguments.push_back(Folder / "again.png");

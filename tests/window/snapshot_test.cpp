@@ -18,7 +18,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <sstream>
 
 void PrintTo(const Rgb& C, std::ostream* Out)
@@ -96,7 +95,9 @@ TEST_P(SnapshotRefuses, WithOneLineAndNoFile)
     mkdir((Folder / "out-folder.png").c_str(), 0755);
     std::vector<std::string> Arguments;
     for (const std::string& Word : GetParam().Arguments) {
-        std::string Filled = std::regex_replace(Word, std::regex("DIR"), Folder.Path);
+        std::string Filled = Word;
+        if (const size_t At = Filled.find("DIR"); At != std::string::npos)
+            Filled.replace(At, 3, Folder.Path);
         Arguments.push_back(Filled == "OUT" ? Folder / "out.png" : Filled);
     }
     const ToolRun Refused = Snapshot(Arguments);
@@ -361,14 +362,24 @@ TEST(ReadmePictures, StillMatchTheirCommands)
     std::stringstream Text;
     Text << File.rdbuf();
     const std::string Readme = Text.str();
-    const std::regex Shown(R"(!\[[^\]]*\]\((docs/[a-z0-9-]+\.png)\))");
-    const std::regex Command(R"(`pathwick-snapshot ([^`]*?) ?(docs/[a-z0-9-]+\.png)`)");
+    // `pathwick-snapshot ARGUMENTS docs/NAME.png`, in backquotes.
     std::map<std::string, std::vector<std::string>> Commands;
-    for (std::sregex_iterator M(Readme.begin(), Readme.end(), Command), End; M != End; ++M)
-        Commands[(*M)[2]] = Words((*M)[1]);
+    const std::string Opening = "`pathwick-snapshot ";
+    for (size_t At = Readme.find(Opening); At != std::string::npos; At = Readme.find(Opening, At + 1)) {
+        const size_t End = Readme.find('`', At + 1);
+        std::vector<std::string> Arguments = Words(Readme.substr(At + Opening.size(), End - At - Opening.size()));
+        if (!Arguments.empty() && Arguments.back().rfind("docs/", 0) == 0) {
+            const std::string Picture = Arguments.back();
+            Arguments.pop_back();
+            Commands[Picture] = Arguments;
+        }
+    }
+    // ![...](docs/NAME.png)
+    std::vector<std::string> Shown;
+    for (size_t At = Readme.find("](docs/"); At != std::string::npos; At = Readme.find("](docs/", At + 1))
+        Shown.push_back(Readme.substr(At + 2, Readme.find(')', At) - At - 2));
     Scratch Folder;
-    for (std::sregex_iterator M(Readme.begin(), Readme.end(), Shown), End; M != End; ++M) {
-        const std::string Picture = (*M)[1];
+    for (const std::string& Picture : Shown) {
         if (Picture == "docs/web-page.png")
             continue; // the browser's page, which the web test takes
         ASSERT_TRUE(Commands.count(Picture)) << Picture << " has no pathwick-snapshot command beside it";

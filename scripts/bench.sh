@@ -6,6 +6,6 @@ set -euo pipefail
 # shellcheck source=setup.sh
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 Need "${BuildPackages[@]}"
-Build release
+Build release "about 25 s on 2 cores the first time"
 echo "cores: $(nproc)"
 exec "$Root/build/bench/pathwick_bench" "$@"

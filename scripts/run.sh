@@ -5,7 +5,7 @@ set -euo pipefail
 # shellcheck source=setup.sh
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 Need "${BuildPackages[@]}"
-Build release
+Build release "about 25 s on 2 cores the first time"
 if [ -n "${DISPLAY:-}" ]; then
     exec "$Root/build/bin/pathwick" "$@"
 fi

@@ -22,20 +22,20 @@ scripts/check-layout.sh
 shellcheck scripts/*.sh .ci/run
 echo "shellcheck: clean"
 
-Step "build, warnings as errors (about 1 minute on 2 cores)"
+Step "build, warnings as errors (about 25 s on 2 cores)"
 Build ci
 
 Step "tests: unit, gl, window"
 ctest --test-dir build -L 'unit|gl|window' -j "$Jobs" --output-on-failure --no-tests=error
 
-Step "tests: exhaustive angle sweep and a ${SoakSeconds} s soak, side by side (about 3.5 minutes on 2 cores)"
+Step "tests: exhaustive angle sweep and a ${SoakSeconds} s soak, side by side (about 3 minutes on 2 cores)"
 if ! ctest --test-dir build -L 'exhaustive|soak' -j 2 -V --no-tests=error >build/long-tests.log 2>&1; then
     cat build/long-tests.log
     exit 1
 fi
 grep -hE 'angles checked|soak:|tests passed' build/long-tests.log
 
-Step "tests under AddressSanitizer and UBSan: unit, gl, window (build and run, about 2 minutes on 2 cores)"
+Step "tests under AddressSanitizer and UBSan: unit, gl, window (build and run, about 80 s on 2 cores)"
 Build ci-sanitize
 # The GL loader unloads Mesa's driver before LeakSanitizer reports at exit;
 # preloading it keeps its frames named so that tests/lsan.supp can match them.
@@ -50,15 +50,15 @@ LSAN_OPTIONS=suppressions=$Root/tests/lsan.supp:print_suppressions=0 \
 LD_PRELOAD=${Drivers[0]} \
     ctest --test-dir build-sanitize -L 'unit|gl|window' -j "$Jobs" --output-on-failure --no-tests=error
 
-Step "clang, warnings as errors: build and unit tests"
+Step "clang, warnings as errors: build and unit tests (about 20 s on 2 cores)"
 Build clang
 ctest --test-dir build-clang -L unit -j "$Jobs" --output-on-failure --no-tests=error | tail -n 3
 
-Step "web page: built with emscripten, tested in headless Chromium"
+Step "web page: built with emscripten, tested in headless Chromium (about 1 minute on 2 cores)"
 Build web
 ctest --test-dir build -L web --output-on-failure --no-tests=error
 
-Step "format and tidy"
+Step "format and tidy (about 90 s on 2 cores)"
 git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
 if ! git ls-files -z '*.cpp' | xargs -0 -P "$Jobs" -n 1 clang-tidy -p build --quiet >build/tidy.log 2>&1; then
     grep -v 'warnings generated' build/tidy.log

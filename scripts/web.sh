@@ -7,8 +7,7 @@ set -euo pipefail
 # shellcheck source=setup.sh
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 Need cmake make emscripten python3
-echo "pathwick: building the page with emscripten (about 10 s)" >&2
-Build web
+Build web "about 10 s on 2 cores"
 cd "$Root/build-web"
 exec python3 -c '
 import http.server, sys

@@ -28,7 +28,7 @@ bool PollUntil(const std::function<bool()>& Done, double Seconds, double Pause)
 }
 
 ChildProcess StartChild(const std::string& Program, const std::vector<std::string>& Arguments,
-                        const std::string& Display, int KeepFd)
+                        const std::string& Display, int KeepFd, const std::string& Input)
 {
     ChildProcess Child;
     Child.OutputFd = memfd_create("child-output", 0);
@@ -40,8 +40,8 @@ ChildProcess StartChild(const std::string& Program, const std::vector<std::strin
             _exit(127);
         dup2(Child.OutputFd, 1);
         dup2(Child.OutputFd, 2);
-        const int Null = open("/dev/null", O_RDONLY);
-        dup2(Null, 0);
+        const int In = open(Input.c_str(), O_RDONLY);
+        dup2(In, 0);
         for (int Fd = 3; Fd < 1024; ++Fd)
             if (Fd != KeepFd)
                 close(Fd);

@@ -24,10 +24,11 @@ double Now();
 bool PollUntil(const std::function<bool()>& Done, double Seconds, double Pause = 0.005);
 
 // Starts `Program` with `Arguments`, never through a shell, with DISPLAY set
-// to `Display` when that is not empty; standard input is /dev/null. `KeepFd`,
-// if not -1, stays open in the child. Children die with the calling process.
+// to `Display` when that is not empty; standard input is the file `Input`
+// (/dev/null by default). `KeepFd`, if not -1, stays open in the child.
+// Children die with the calling process.
 ChildProcess StartChild(const std::string& Program, const std::vector<std::string>& Arguments,
-                        const std::string& Display, int KeepFd = -1);
+                        const std::string& Display, int KeepFd = -1, const std::string& Input = "/dev/null");
 
 // Whether the child still runs; reaps it (and keeps its status) if it ended.
 bool Running(ChildProcess& Child);

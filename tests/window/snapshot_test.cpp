@@ -32,9 +32,10 @@ struct ToolRun {
     std::string Output;
 };
 
-ToolRun Snapshot(const std::vector<std::string>& Arguments, double Seconds = 120)
+ToolRun Snapshot(const std::vector<std::string>& Arguments, const std::string& Input = "/dev/null",
+                 double Seconds = 120)
 {
-    ChildProcess Tool = StartChild(PATHWICK_SNAPSHOT, Arguments, "");
+    ChildProcess Tool = StartChild(PATHWICK_SNAPSHOT, Arguments, "", -1, Input);
     const int WaitStatus = WaitChild(Tool, Seconds);
     ToolRun Result;
     Result.Output = ChildOutput(Tool);
@@ -138,10 +139,17 @@ TEST(Snapshot, KeyFileAndInlineGiveTheSamePicture)
     const std::string Keys = Folder.Write("turn.keys", "# yaw, then pitch\nd*30   # right\n\nq*20 w*3\n");
     ASSERT_EQ(Snapshot({"--keys", "d*30 q*20 w*3", Folder / "inline.png"}).Status, 0);
     ASSERT_EQ(Snapshot({"--keys", "@" + Keys, Folder / "file.png"}).Status, 0);
-    const Image Inline = ReadPng(Folder / "inline.png"), FromFile = ReadPng(Folder / "file.png");
+    ASSERT_EQ(Snapshot({"--keys", "@-", Folder / "stdin.png"}, Keys).Status, 0);
+    const Image Inline = ReadPng(Folder / "inline.png");
     ASSERT_GT(Inline.Width, 0);
-    EXPECT_EQ(Inline.Width, FromFile.Width);
-    EXPECT_TRUE(Inline.Pixels == FromFile.Pixels) << "the two pictures differ";
+    for (const char* Name : {"file.png", "stdin.png"}) {
+        const Image Other = ReadPng(Folder / Name);
+        EXPECT_EQ(Inline.Width, Other.Width) << Name;
+        EXPECT_TRUE(Inline.Pixels == Other.Pixels) << Name << " differs from the inline sequence's picture";
+    }
+    // And the keys were typed: the picture is not the first frame's.
+    ASSERT_EQ(Snapshot({Folder / "start.png"}).Status, 0);
+    EXPECT_FALSE(ReadPng(Folder / "start.png").Pixels == Inline.Pixels);
 }
 
 // The camera the tool reports, put through the tests' own marker geometry,

@@ -125,34 +125,15 @@ inline bool CubeBox(const Camera& C, int Width, int Height, Box& Out)
     return true;
 }
 
-// Eye depth at which the cube's surface is met by the ray through window
-// pixel (X, Y), or a negative number if the ray misses it.
-inline double CubeDepthAt(const Camera& C, double X, double Y, int Width, int Height)
-{
-    const double Tangent = std::tan(30 * Pi / 180), Aspect = static_cast<double>(Width) / Height;
-    const Vec3 Eye = {(2 * X / Width - 1) * Tangent * Aspect, (1 - 2 * Y / Height) * Tangent, -1};
-    const Vec3 D = DirectionToWorld(C, Eye);
-    const double Origin[3] = {C.X, C.Y, C.Z};
-    double Near = -1e30, Far = 1e30;
-    for (int Axis = 0; Axis < 3; ++Axis) {
-        const double Low = Target[Axis] - HalfEdge, High = Target[Axis] + HalfEdge;
-        if (std::fabs(D[Axis]) < 1e-12) {
-            if (Origin[Axis] < Low || Origin[Axis] > High)
-                return -1;
-            continue;
-        }
-        double T0 = (Low - Origin[Axis]) / D[Axis], T1 = (High - Origin[Axis]) / D[Axis];
-        if (T0 > T1)
-            std::swap(T0, T1);
-        Near = std::max(Near, T0);
-        Far = std::min(Far, T1);
-    }
-    return Near <= Far && Near > 0 ? Near : -1; // the direction has eye z = -1, so t is the depth
-}
+// Where the ray through window pixel (X, Y) first meets the cube: its eye
+// depth (negative if it misses) and the face, 0 to 5 for -x, +x, -y, +y,
+// -z, +z.
+struct CubeHit {
+    double Depth = -1;
+    int Face = -1;
+};
 
-// Which face of the cube the ray through window pixel (X, Y) meets first:
-// 0 to 5 for -x, +x, -y, +y, -z, +z, or -1 if it misses.
-inline int CubeFaceAt(const Camera& C, double X, double Y, int Width, int Height)
+inline CubeHit CubeHitAt(const Camera& C, double X, double Y, int Width, int Height)
 {
     const double Tangent = std::tan(30 * Pi / 180), Aspect = static_cast<double>(Width) / Height;
     const Vec3 D = DirectionToWorld(C, {(2 * X / Width - 1) * Tangent * Aspect, (1 - 2 * Y / Height) * Tangent, -1});
@@ -163,17 +144,32 @@ inline int CubeFaceAt(const Camera& C, double X, double Y, int Width, int Height
         const double Low = Target[Axis] - HalfEdge, High = Target[Axis] + HalfEdge;
         if (std::fabs(D[Axis]) < 1e-12) {
             if (Origin[Axis] < Low || Origin[Axis] > High)
-                return -1;
+                return {};
             continue;
         }
         const double T0 = (Low - Origin[Axis]) / D[Axis], T1 = (High - Origin[Axis]) / D[Axis];
         // Entering through the low face when moving up the axis, else the high one.
-        const double Enter = std::min(T0, T1);
-        if (Enter > Near)
-            Near = Enter, Face = 2 * Axis + (D[Axis] < 0 ? 1 : 0);
+        if (std::min(T0, T1) > Near)
+            Near = std::min(T0, T1), Face = 2 * Axis + (D[Axis] < 0 ? 1 : 0);
         Far = std::min(Far, std::max(T0, T1));
     }
-    return Near <= Far && Near > 1 ? Face : -1; // beyond the near plane at eye depth 1
+    // The direction has eye z = -1, so t is the depth.
+    return Near <= Far && Near > 0 ? CubeHit{Near, Face} : CubeHit{};
+}
+
+// Eye depth at which the cube's surface is met by the ray through window
+// pixel (X, Y), or a negative number if the ray misses it.
+inline double CubeDepthAt(const Camera& C, double X, double Y, int Width, int Height)
+{
+    return CubeHitAt(C, X, Y, Width, Height).Depth;
+}
+
+// The face the ray through window pixel (X, Y) shows, beyond the near plane
+// at depth 1; -1 if it shows none.
+inline int CubeFaceAt(const Camera& C, double X, double Y, int Width, int Height)
+{
+    const CubeHit Hit = CubeHitAt(C, X, Y, Width, Height);
+    return Hit.Depth > 1 ? Hit.Face : -1;
 }
 
 // The grey level of a face under OpenGL's defaults: light 0 shining along the

@@ -8,6 +8,7 @@
 #include "harness/keys.h"
 #include "tests/oracle.h"
 #include "tests/probe.h"
+#include "tests/window/sequences.h"
 
 #include <cmath>
 #include <cstdio>
@@ -16,24 +17,6 @@
 #include <vector>
 
 namespace {
-
-struct Sequence {
-    std::string Name, Keys;
-};
-
-std::vector<Sequence> LoadSequences()
-{
-    std::vector<Sequence> Table;
-    std::ifstream File(PATHWICK_SOURCE_DIR "/tests/window/sequences.txt");
-    std::string Line;
-    while (std::getline(File, Line)) {
-        const size_t Colon = Line.find(':');
-        if (Line.empty() || Line[0] == '#' || Colon == std::string::npos)
-            continue;
-        Table.push_back({Line.substr(0, Colon), Line.substr(Colon + 1)});
-    }
-    return Table;
-}
 
 int Plan()
 {

@@ -4,6 +4,7 @@
 #include "harness/session.h"
 #include "tests/oracle.h"
 #include "tests/probe.h"
+#include "tests/window/sequences.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -142,28 +143,6 @@ TEST_F(ViewerWindow, FirstFrame)
         for (int Px = int(Drawn.Left); Px < int(Drawn.Right); ++Px)
             Lit += First.At(Px, Py).R > 150;
     EXPECT_GT(Lit, 100) << "the face towards the viewer is lit";
-}
-
-struct Sequence {
-    std::string Name;
-    std::string Keys;
-};
-
-void PrintTo(const Sequence& S, std::ostream* Out) { *Out << S.Name; }
-
-// The table of sequences.txt: "NAME: KEYS" a line, # for comments.
-std::vector<Sequence> LoadSequences()
-{
-    std::vector<Sequence> Table;
-    std::ifstream File(PATHWICK_SOURCE_DIR "/tests/window/sequences.txt");
-    std::string Line;
-    while (std::getline(File, Line)) {
-        const size_t Colon = Line.find(':');
-        if (Line.empty() || Line[0] == '#' || Colon == std::string::npos)
-            continue;
-        Table.push_back({Line.substr(0, Colon), Line.substr(Colon + 1)});
-    }
-    return Table;
 }
 
 class KeySequence : public ViewerWindow, public ::testing::WithParamInterface<Sequence> { };

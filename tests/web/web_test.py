@@ -191,6 +191,8 @@ def main():
             fail("the canvas still shows after Escape")
         if not driver.find_element("id", "restart").is_displayed():
             fail("no way to start again after Escape")
+        if not driver.execute_script("return Module.ctx.isContextLost()"):
+            fail("the viewer's GL context still draws after Escape")
         errors = errors_in_console(driver)
         if errors:
             fail(f"errors in the console after Escape: {errors}")

@@ -70,15 +70,20 @@ Point2 SquareEdgePoint(double angle)
     return {static_cast<float>(First), static_cast<float>(Second)};
 }
 
+std::array<float, 3> EyePosition(const float Matrix[16], const float Point[3])
+{
+    std::array<float, 3> Eye;
+    for (int i = 0; i < 3; ++i)
+        Eye[i] = static_cast<float>(
+            static_cast<double>(Point[0]) * Matrix[i] + static_cast<double>(Point[1]) * Matrix[4 + i] +
+            static_cast<double>(Point[2]) * Matrix[8 + i] + static_cast<double>(Matrix[12 + i]) * 1.0);
+    return Eye;
+}
+
 std::optional<Point2> TargetMarkerVertex(const float Matrix[16], const float Target[3])
 {
-    // The target, with w = 1, carried into eye space; only x and y are needed.
-    float TargetPosition[2];
-    for (int i = 0; i < 2; ++i)
-        TargetPosition[i] = static_cast<float>(
-            static_cast<double>(Target[0]) * Matrix[i] + static_cast<double>(Target[1]) * Matrix[4 + i] +
-            static_cast<double>(Target[2]) * Matrix[8 + i] + static_cast<double>(Matrix[12 + i]) * 1.0);
-
+    // Only the eye-space x and y make the direction; depth plays no part.
+    const std::array<float, 3> TargetPosition = EyePosition(Matrix, Target);
     const float SumOfSquares = TargetPosition[0] * TargetPosition[0] + TargetPosition[1] * TargetPosition[1];
     const float Length = static_cast<float>(std::sqrt(static_cast<double>(SumOfSquares)));
     // Zero on the line of sight (no direction), NaN or infinite if the matrix is.

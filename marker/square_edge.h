@@ -28,6 +28,10 @@ SquareSide ClassifySquareSide(double x, double y);
 // diagonal it is the corner the ray points at; for a non-finite angle, the centre.
 Point2 SquareEdgePoint(double angle);
 
+// `Point`, with w = 1, carried into eye space by the column-major model-view
+// `Matrix`: x right, y up, z out of the screen (negative in front of the eye).
+std::array<float, 3> EyePosition(const float Matrix[16], const float Point[3]);
+
 // The marker's vertex in the overlay's centred frame for the column-major
 // model-view `Matrix` and the world-space `Target`: on the border of the square
 // of half-side 250 / 1.1, in the target's direction seen from the eye (up is

@@ -18,7 +18,7 @@ Faults=(
     marker/square_edge.cpp "First = CentreX + (Dx / Dy) * HalfHeight;" "First = CentreX - (Dx / Dy) * HalfHeight;" "a flipped sign on the high-y side"
     marker/square_edge.cpp "else if (y > Size)" "else if (y >= Size)" "an off-by-one at the square's bound"
     marker/square_edge.cpp "First = Cos < 0 ? 0 : Size;" "First = Cos < 0 ? Size : 0;" "the wrong corner on a diagonal"
-    marker/square_edge.cpp "static_cast<double>(Target[1]) * Matrix[4 + i]" "static_cast<double>(Target[1]) * Matrix[4 * i + 1]" "the matrix read by rows, not columns"
+    marker/square_edge.cpp "static_cast<double>(Point[1]) * Matrix[4 + i]" "static_cast<double>(Point[1]) * Matrix[4 * i + 1]" "the matrix read by rows, not columns"
     marker/square_edge.cpp "static_cast<double>(Matrix[12 + i]) * 1.0" "static_cast<double>(Matrix[12 + i]) * 0.0" "the camera's translation dropped from eye space"
     marker/square_edge.cpp "(CentreY - static_cast<double>(Edge[0])) / MarkerPullIn" "(static_cast<double>(Edge[0]) - CentreY) / MarkerPullIn" "the vertex's vertical sign flipped"
     marker/square_edge.cpp "if (!(Length > 0) || !std::isfinite(Length))" "if (!std::isfinite(Length))" "no guard for a target on the line of sight"

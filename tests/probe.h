@@ -9,8 +9,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <ostream>
 #include <sstream>
 #include <string>
+
+// How GoogleTest shows a pixel in a failure message.
+inline void PrintTo(const Rgb& C, std::ostream* Out)
+{
+    *Out << "(" << int(C.R) << ", " << int(C.G) << ", " << int(C.B) << ")";
+}
 
 namespace probe {
 

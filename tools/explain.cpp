@@ -32,18 +32,6 @@ bool CameraModelView(const std::string& Display, float ModelView[16])
     return true;
 }
 
-namespace {
-
-// Where the eye sees the target: its eye-space z (negative in front) from the
-// matrix, as the marker math takes x and y.
-float TargetEyeDepth(const float M[16])
-{
-    const float* T = TargetWorldPosition;
-    return static_cast<float>(double(T[0]) * M[2] + double(T[1]) * M[6] + double(T[2]) * M[10] + double(M[14]));
-}
-
-} // namespace
-
 Image ExplainPicture(const Image& Picture, const float ModelView[16])
 {
     const int W = Picture.Width, H = Picture.Height;
@@ -109,7 +97,7 @@ Image ExplainPicture(const Image& Picture, const float ModelView[16])
     char Line[2][160];
     std::snprintf(Line[0], sizeof Line[0], "pitch %g  yaw %g  position (%.2f, %.2f, %.2f)", double(CameraPitch),
                   double(CameraYaw), double(CameraX), double(CameraY), double(CameraZ));
-    const float Depth = TargetEyeDepth(ModelView);
+    const float Depth = EyePosition(ModelView, TargetWorldPosition)[2];
     std::snprintf(Line[1], sizeof Line[1], "%s",
                   !Vertex         ? "target on the line of sight: no marker"
                       : Depth < 0 ? "target in front of the camera"

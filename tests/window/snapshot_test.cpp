@@ -20,11 +20,6 @@
 #include <map>
 #include <sstream>
 
-void PrintTo(const Rgb& C, std::ostream* Out)
-{
-    *Out << "(" << int(C.R) << ", " << int(C.G) << ", " << int(C.B) << ")";
-}
-
 namespace {
 
 struct ToolRun {

@@ -13,11 +13,6 @@
 #include <fstream>
 #include <memory>
 
-void PrintTo(const Rgb& C, std::ostream* Out)
-{
-    *Out << "(" << int(C.R) << ", " << int(C.G) << ", " << int(C.B) << ")";
-}
-
 namespace {
 
 using probe::Background;

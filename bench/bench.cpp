@@ -3,7 +3,7 @@
 // alternating rounds so drift hits both alike, and start-up to the first frame.
 // Without a DISPLAY it starts a virtual X server of its own.
 #include "harness/session.h"
-#include "marker/square_edge.h"
+#include "overlay/square_edge.h"
 #include "render/frame.h"
 #include "render/target_marker.h"
 #include "scene/scene_state.h"

@@ -2,7 +2,7 @@
 // draws the point under a temporary orthographic projection of the overlay.
 #include "render/target_marker.h"
 
-#include "marker/square_edge.h"
+#include "overlay/square_edge.h"
 #include "scene/scene_state.h"
 
 #include <GL/gl.h>

@@ -1,26 +1,29 @@
 #!/usr/bin/env bash
 # Fails when an include breaks the layering of the tree: app -> render ->
-# {scene, marker}; scene and marker include no OpenGL, GLUT or X header; and
+# {scene, overlay -> marker}, where the marker library's header is
+# <pathwick/marker.h>; marker, overlay and scene include no OpenGL, GLUT or X header; and
 # nothing outside app/ includes app/ (but the web build's stand-in for
 # app/geometry.cpp, which implements its header). Run by scripts/test.sh.
 set -euo pipefail
 Root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$Root"
 
-# The project folders each folder's files may include from.
+# The project folders each folder's files may include from; pathwick/ is the
+# marker library's public header.
 declare -A Allowed=(
-    [marker]="marker"
+    [marker]="pathwick"
+    [overlay]="overlay pathwick"
     [scene]="scene"
-    [render]="render scene marker"
+    [render]="render scene overlay"
     [app]="app render scene"
     [harness]="harness"
-    [tools]="tools harness render scene marker"
-    [tests]="tests harness scene marker render"
-    [bench]="bench harness scene marker render"
+    [tools]="tools harness render scene overlay"
+    [tests]="tests harness scene overlay render pathwick"
+    [bench]="bench harness scene overlay render pathwick"
     [web]="web app"
 )
 # Folders that must stay free of any graphics or windowing header.
-Pure="marker scene"
+Pure="marker overlay scene"
 
 Broken=0
 while IFS= read -r -d '' File; do
@@ -42,6 +45,6 @@ while IFS= read -r -d '' File; do
             Broken=1
         fi
     done < <(grep -nE '^[[:space:]]*#[[:space:]]*include' "$File" || true)
-done < <(git ls-files -z '*.cpp' '*.h')
+done < <(git ls-files -z '*.c' '*.cpp' '*.h')
 [ "$Broken" = 0 ] && echo "check-layout: every include follows the layering"
 exit "$Broken"

@@ -1,7 +1,7 @@
 // --explain: GLUT for one frame of the viewer's own code, cairo for the drawing.
 #include "tools/explain.h"
 
-#include "marker/square_edge.h"
+#include "overlay/square_edge.h"
 #include "render/frame.h"
 #include "scene/scene_state.h"
 
@@ -97,10 +97,10 @@ Image ExplainPicture(const Image& Picture, const float ModelView[16])
     char Line[2][160];
     std::snprintf(Line[0], sizeof Line[0], "pitch %g  yaw %g  position (%.2f, %.2f, %.2f)", double(CameraPitch),
                   double(CameraYaw), double(CameraX), double(CameraY), double(CameraZ));
-    const float Depth = EyePosition(ModelView, TargetWorldPosition)[2];
+    const bool Behind = OverlayMarker(ModelView, TargetWorldPosition).state == PW_MARKER_BEHIND;
     std::snprintf(Line[1], sizeof Line[1], "%s",
                   !Vertex         ? "target on the line of sight: no marker"
-                      : Depth < 0 ? "target in front of the camera"
+                      : !Behind ? "target in front of the camera"
                                   : "target behind the camera: the marker looks the same");
     const double Size = std::max(11.0, std::min(16.0, W / 40.0));
     const double Band = 2.8 * Size, Top = My > Cy ? 0 : H - Band;

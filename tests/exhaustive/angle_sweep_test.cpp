@@ -1,7 +1,7 @@
 // Every single-precision angle through SquareEdgePoint: each finite one must
 // land on the border of the 500 by 500 square, on the side its cosine and sine
 // point to; each non-finite one at the centre. Runs on all cores.
-#include "marker/square_edge.h"
+#include "overlay/square_edge.h"
 
 #include <gtest/gtest.h>
 

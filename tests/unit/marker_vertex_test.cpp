@@ -1,5 +1,5 @@
 // The marker vertex from a model-view matrix and a target, without OpenGL.
-#include "marker/square_edge.h"
+#include "overlay/square_edge.h"
 
 #include <gtest/gtest.h>
 

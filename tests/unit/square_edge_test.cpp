@@ -1,5 +1,5 @@
 // The border point of the overlay square and the side classification behind it.
-#include "marker/square_edge.h"
+#include "overlay/square_edge.h"
 
 #include <gtest/gtest.h>
 

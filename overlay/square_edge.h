@@ -1,7 +1,9 @@
-// Pure geometry of the target marker, free of OpenGL so that it can be tested
-// and timed alone: the border point of the 500 by 500 overlay square in a given
-// direction, and the marker vertex for a model-view matrix and a target.
+// The viewer's overlay on the marker library: the border point of the 500 by
+// 500 square in a given direction, and the marker vertex for a model-view
+// matrix and a target. Pure math, so tests and benchmarks link it alone.
 #pragma once
+
+#include "pathwick/marker.h"
 
 #include <array>
 #include <optional>
@@ -24,17 +26,16 @@ using Point2 = std::array<float, 2>;
 SquareSide ClassifySquareSide(double x, double y);
 
 // Where the ray from the centre (250, 250) at `angle` radians (first component
-// growing with cos, second with sin) meets the square's border. On an exact
-// diagonal it is the corner the ray points at; for a non-finite angle, the centre.
+// growing with cos, second with sin, each rounded to float) meets the square's
+// border; a corner when the two are equal. For a non-finite angle, the centre.
 Point2 SquareEdgePoint(double angle);
 
-// `Point`, with w = 1, carried into eye space by the column-major model-view
-// `Matrix`: x right, y up, z out of the screen (negative in front of the eye).
-std::array<float, 3> EyePosition(const float Matrix[16], const float Point[3]);
+// The viewer's marker in overlay units for the column-major model-view
+// `Matrix` and the world-space `Target`: on the square of half-side 250 / 1.1,
+// in the target's direction seen from the eye, with no projection.
+pw_marker OverlayMarker(const float Matrix[16], const float Target[3]);
 
-// The marker's vertex in the overlay's centred frame for the column-major
-// model-view `Matrix` and the world-space `Target`: on the border of the square
-// of half-side 250 / 1.1, in the target's direction seen from the eye (up is
-// negative y). Empty when no direction exists: the target on the line of sight,
-// or a value that is not finite along the way.
+// OverlayMarker's point in the overlay's centred frame (up is negative y), the
+// vertex the viewer draws. Empty when no direction exists: the target on the
+// line of sight, or a value that is not finite.
 std::optional<Point2> TargetMarkerVertex(const float Matrix[16], const float Target[3]);

@@ -1,0 +1,92 @@
+/* pathwick marker: where to draw an indicator for a target, on screen or off
+ * it, in front of the camera or behind it. C99, usable unchanged from C++; no
+ * allocation, no global state (safe from any thread), every input defined.
+ *
+ * Matrices are column-major, as OpenGL returns them. The eye-space target is
+ * the first three rows of the model-view times (target, 1). Products are
+ * summed in double and every output is the float nearest its double value.
+ *
+ * Without a projection the direction is eye-space (x, -y) taken as pixels: the
+ * marker is always on the border (OFF_SCREEN or BEHIND), as for a compass.
+ * With one, clip = projection * (eye, 1). In front (eye z < 0, clip w > 0) the
+ * projected point p is ((clip.x / w + 1) * width / 2, (1 - clip.y / w) *
+ * height / 2): inside the inner area's border, or on it, the marker is
+ * ON_SCREEN at p; otherwise the direction is p minus the inner centre. Behind
+ * (eye z >= 0) or with w <= 0 the divide would mirror p, so the direction is
+ * the eye's x and y through the projection's linear part, undivided:
+ * ((P[0] x + P[4] y) * width / 2, -(P[1] x + P[5] y) * height / 2).
+ * A zero direction (a target on the line of sight) has no marker: NONE.
+ *
+ * On the rectangle a border marker has one coordinate equal bit for bit to its
+ * side's (inset_left, width - inset_right, inset_top or height - inset_bottom,
+ * each a float) and the other within that side; a direction at a corner
+ * (|dx| * half_height == |dy| * half_width, all four rounded to float) gives
+ * the corner exactly. On the ellipse it satisfies the ellipse's equation to
+ * float precision. `angle` is the float of the double atan2(dy, dx) of the
+ * direction, or of p minus the inner centre when ON_SCREEN (0 at the centre).
+ *
+ * NULL `model_view`, `target` or `frame`, a non-finite matrix or target value,
+ * a width or height that is not a positive finite number, or an unknown shape
+ * give NONE. No output is ever NaN or infinite. */
+#ifndef PATHWICK_MARKER_H
+#define PATHWICK_MARKER_H
+
+#include <stddef.h>
+
+/* Built with hidden visibility, the library exports these functions alone. */
+#if defined(__GNUC__) && defined(PW_MARKER_BUILDING)
+#  define PW_MARKER_API __attribute__((visibility("default")))
+#else
+#  define PW_MARKER_API
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef enum pw_marker_state {
+    PW_MARKER_NONE = 0,       /* no direction, or input not usable: every other field is 0 */
+    PW_MARKER_ON_SCREEN = 1,  /* only with a projection: in front, inside the inner area, at its projected point */
+    PW_MARKER_OFF_SCREEN = 2, /* in front of the eye, on the inner area's border */
+    PW_MARKER_BEHIND = 3      /* eye-space z >= 0: on the border, on the side to turn towards (never mirrored) */
+} pw_marker_state;
+
+typedef enum pw_marker_shape { PW_MARKER_RECTANGLE = 0, PW_MARKER_ELLIPSE = 1 } pw_marker_shape;
+
+/* The viewport and the inner area a marker stays within. The inner area is the
+ * viewport less its insets; its border is that rectangle, or for
+ * PW_MARKER_ELLIPSE the ellipse inscribed in it. Negative or non-finite insets
+ * count as 0; two opposite insets that add up to more than the size are both
+ * scaled by size / sum, so the area has no extent on that axis. */
+typedef struct pw_marker_frame {
+    float width, height;                                    /* the viewport, pixels */
+    float inset_left, inset_top, inset_right, inset_bottom; /* pixels kept clear: margins, safe areas */
+    pw_marker_shape shape; /* the inner area's border: the inset rectangle, or the ellipse inscribed in it */
+} pw_marker_frame;
+
+typedef struct pw_marker {
+    pw_marker_state state;
+    float x, y;     /* pixels from the viewport's top-left corner, y down */
+    float angle;    /* radians, y down: the direction an arrow sprite should point */
+    float distance; /* from the eye to the target, eye-space units, at most FLT_MAX */
+} pw_marker;
+
+/* The marker for world-space `target` seen through `model_view` and, unless
+ * NULL, `projection` (see the top of this file); NONE for unusable input. */
+PW_MARKER_API pw_marker pw_marker_place(const float model_view[16], const float projection[16], const float target[3],
+                                        const pw_marker_frame* frame);
+
+/* Writes the markers of `count` packed targets (x, y, z) to `out`, each equal bit for bit to
+ * pw_marker_place's, and returns `count`; writes nothing and returns 0 if `targets` or `out` is NULL. */
+PW_MARKER_API size_t pw_marker_place_many(const float model_view[16], const float projection[16],
+                                          const float* targets, size_t count, const pw_marker_frame* frame,
+                                          pw_marker* out);
+
+/* The library's version, "MAJOR.MINOR.PATCH"; a static string. */
+PW_MARKER_API const char* pw_marker_version(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* PATHWICK_MARKER_H */

@@ -1,0 +1,195 @@
+/* The marker's placement: the target into eye space, its direction on screen
+ * (never through a divide by a negative w), and that direction's point on the
+ * inner area's border. Built with -ffp-contract=off, so that every product is
+ * rounded where it is written and all builds agree bit for bit. */
+#include "pathwick/marker.h"
+
+#include <float.h>
+#include <math.h>
+
+#ifndef PW_MARKER_VERSION_STRING
+#define PW_MARKER_VERSION_STRING "1.0.0"
+#endif
+
+/* What a batch shares: the matrices widened to double and the inner area.
+ * Each side's coordinate is a float value, as the border's guarantees need. */
+typedef struct view {
+    double model_view[12]; /* the first three rows, column-major as given */
+    double projection[16];
+    int has_projection;
+    double width, height;
+    double left, top, right, bottom;
+    double centre_x, centre_y;
+    float half_width, half_height;
+    int ellipse;
+} view;
+
+static int all_finite(const float* values, int count)
+{
+    for (int i = 0; i < count; ++i)
+        if (!isfinite(values[i]))
+            return 0;
+    return 1;
+}
+
+static float usable_inset(float inset) { return isfinite(inset) && inset > 0 ? inset : 0.0f; }
+
+/* The inner area along one axis: [low, high] within [0, size]. Opposite insets
+ * that add up to more than the size are scaled to meet at one coordinate. */
+static void inner_span(float size, float inset_low, float inset_high, double* low, double* high)
+{
+    const double first = usable_inset(inset_low), second = usable_inset(inset_high);
+    const double sum = first + second;
+    if (sum > size) {
+        *low = *high = (float)(first * ((double)size / sum));
+        return;
+    }
+    *low = (float)first;
+    *high = (float)((double)size - second);
+}
+
+static int prepare_view(const float model_view[16], const float projection[16], const pw_marker_frame* frame,
+                        view* v)
+{
+    if (!model_view || !frame || !all_finite(model_view, 16) || (projection && !all_finite(projection, 16)))
+        return 0;
+    if (!isfinite(frame->width) || !(frame->width > 0) || !isfinite(frame->height) || !(frame->height > 0))
+        return 0;
+    if ((int)frame->shape != PW_MARKER_RECTANGLE && (int)frame->shape != PW_MARKER_ELLIPSE)
+        return 0;
+    for (int column = 0; column < 4; ++column)
+        for (int row = 0; row < 3; ++row)
+            v->model_view[3 * column + row] = model_view[4 * column + row];
+    v->has_projection = projection != NULL;
+    for (int i = 0; i < 16; ++i)
+        v->projection[i] = projection ? projection[i] : 0.0;
+    v->width = frame->width;
+    v->height = frame->height;
+    inner_span(frame->width, frame->inset_left, frame->inset_right, &v->left, &v->right);
+    inner_span(frame->height, frame->inset_top, frame->inset_bottom, &v->top, &v->bottom);
+    v->centre_x = (v->left + v->right) / 2;
+    v->centre_y = (v->top + v->bottom) / 2;
+    v->half_width = (float)((v->right - v->left) / 2);
+    v->half_height = (float)((v->bottom - v->top) / 2);
+    /* An ellipse with no width or height is the segment its rectangle is. */
+    v->ellipse = frame->shape == PW_MARKER_ELLIPSE && v->half_width > 0 && v->half_height > 0;
+    return 1;
+}
+
+static double clamp(double value, double low, double high) { return value < low ? low : value > high ? high : value; }
+
+/* Whether the point (x, y) lies inside the inner area's border, or on it. */
+static int inside(const view* v, double x, double y)
+{
+    if (v->ellipse) {
+        const double ex = (x - v->centre_x) / v->half_width, ey = (y - v->centre_y) / v->half_height;
+        return ex * ex + ey * ey <= 1;
+    }
+    return x >= v->left && x <= v->right && y >= v->top && y <= v->bottom;
+}
+
+/* Where the ray from the inner centre along (dx, dy), not both 0, meets the
+ * border. The direction is scaled by a power of two (exactly) into [1, 2) and
+ * rounded to float, so that the corner test's products are exact in double. */
+static void border_point(const view* v, double dx, double dy, pw_marker* m)
+{
+    int exponent;
+    (void)frexp(fmax(fabs(dx), fabs(dy)), &exponent);
+    const float ux = (float)ldexp(dx, 1 - exponent), uy = (float)ldexp(dy, 1 - exponent);
+    const double hw = v->half_width, hh = v->half_height;
+    double x, y;
+    if (v->ellipse) {
+        const double sx = ux / hw, sy = uy / hh;
+        const double t = 1 / sqrt(sx * sx + sy * sy);
+        x = clamp(v->centre_x + ux * t, v->left, v->right);
+        y = clamp(v->centre_y + uy * t, v->top, v->bottom);
+    } else {
+        const double across = fabs((double)ux) * hh, along = fabs((double)uy) * hw;
+        if (across > along) { /* leaves by the left or right side */
+            x = ux < 0 ? v->left : v->right;
+            y = clamp(v->centre_y + hw * (uy / fabs((double)ux)), v->top, v->bottom);
+        } else if (across < along) { /* by the top or the bottom */
+            x = clamp(v->centre_x + hh * (ux / fabs((double)uy)), v->left, v->right);
+            y = uy < 0 ? v->top : v->bottom;
+        } else { /* at a corner */
+            x = ux < 0 ? v->left : v->right;
+            y = uy < 0 ? v->top : v->bottom;
+        }
+    }
+    m->x = (float)x;
+    m->y = (float)y;
+    m->angle = (float)atan2(dy, dx);
+}
+
+/* The marker for one finite target through a prepared view. */
+static pw_marker place_in_view(const view* v, const float target[3])
+{
+    const double* mv = v->model_view;
+    const double tx = target[0], ty = target[1], tz = target[2];
+    const double ex = tx * mv[0] + ty * mv[3] + tz * mv[6] + mv[9];
+    const double ey = tx * mv[1] + ty * mv[4] + tz * mv[7] + mv[10];
+    const double ez = tx * mv[2] + ty * mv[5] + tz * mv[8] + mv[11];
+    const int in_front = ez < 0;
+    pw_marker m = {PW_MARKER_NONE, 0, 0, 0, 0};
+
+    double dx, dy;
+    if (!v->has_projection) {
+        dx = ex;
+        dy = -ey;
+    } else {
+        const double* p = v->projection;
+        const double w = p[3] * ex + p[7] * ey + p[11] * ez + p[15];
+        if (in_front && w > 0) {
+            const double cx = p[0] * ex + p[4] * ey + p[8] * ez + p[12];
+            const double cy = p[1] * ex + p[5] * ey + p[9] * ez + p[13];
+            const double px = (cx / w + 1) * (v->width / 2), py = (1 - cy / w) * (v->height / 2);
+            dx = px - v->centre_x;
+            dy = py - v->centre_y;
+            if (inside(v, px, py)) {
+                m.state = PW_MARKER_ON_SCREEN;
+                m.x = (float)px;
+                m.y = (float)py;
+                m.angle = (float)atan2(dy, dx);
+            }
+        } else {
+            /* No projected point to trust: the linear part alone, undivided. */
+            dx = (p[0] * ex + p[4] * ey) * (v->width / 2);
+            dy = -(p[1] * ex + p[5] * ey) * (v->height / 2);
+        }
+    }
+    if (m.state != PW_MARKER_ON_SCREEN) {
+        if (dx == 0 && dy == 0)
+            return m;
+        m.state = in_front ? PW_MARKER_OFF_SCREEN : PW_MARKER_BEHIND;
+        border_point(v, dx, dy, &m);
+    }
+    m.distance = (float)fmin(sqrt(ex * ex + ey * ey + ez * ez), FLT_MAX);
+    return m;
+}
+
+pw_marker pw_marker_place(const float model_view[16], const float projection[16], const float target[3],
+                          const pw_marker_frame* frame)
+{
+    const pw_marker none = {PW_MARKER_NONE, 0, 0, 0, 0};
+    view v;
+    if (!target || !all_finite(target, 3) || !prepare_view(model_view, projection, frame, &v))
+        return none;
+    return place_in_view(&v, target);
+}
+
+size_t pw_marker_place_many(const float model_view[16], const float projection[16], const float* targets,
+                            size_t count, const pw_marker_frame* frame, pw_marker* out)
+{
+    const pw_marker none = {PW_MARKER_NONE, 0, 0, 0, 0};
+    if (!targets || !out)
+        return 0;
+    view v;
+    const int usable = prepare_view(model_view, projection, frame, &v);
+    for (size_t i = 0; i < count; ++i) {
+        const float* target = targets + 3 * i;
+        out[i] = usable && all_finite(target, 3) ? place_in_view(&v, target) : none;
+    }
+    return count;
+}
+
+const char* pw_marker_version(void) { return PW_MARKER_VERSION_STRING; }

@@ -3,7 +3,7 @@
 #include "pathwick/marker.h"
 
 pw_marker place_from_c(const float model_view[16], const float projection[16], const float target[3],
-                       const pw_marker_frame *frame)
+                       const pw_marker_frame* frame)
 {
     return pw_marker_place(model_view, projection, target, frame);
 }

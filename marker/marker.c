@@ -20,7 +20,8 @@ typedef struct view {
     double width, height;
     double left, top, right, bottom;
     double centre_x, centre_y;
-    float half_width, half_height;
+    double half_width, half_height;    /* exact: the ellipse's semi-axes */
+    float corner_width, corner_height; /* the half sizes in float, for the rectangle's corner test */
     int ellipse;
 } view;
 
@@ -48,8 +49,7 @@ static void inner_span(float size, float inset_low, float inset_high, double* lo
     *high = (float)((double)size - second);
 }
 
-static int prepare_view(const float model_view[16], const float projection[16], const pw_marker_frame* frame,
-                        view* v)
+static int prepare_view(const float model_view[16], const float projection[16], const pw_marker_frame* frame, view* v)
 {
     if (!model_view || !frame || !all_finite(model_view, 16) || (projection && !all_finite(projection, 16)))
         return 0;
@@ -69,8 +69,10 @@ static int prepare_view(const float model_view[16], const float projection[16], 
     inner_span(frame->height, frame->inset_top, frame->inset_bottom, &v->top, &v->bottom);
     v->centre_x = (v->left + v->right) / 2;
     v->centre_y = (v->top + v->bottom) / 2;
-    v->half_width = (float)((v->right - v->left) / 2);
-    v->half_height = (float)((v->bottom - v->top) / 2);
+    v->half_width = (v->right - v->left) / 2;
+    v->half_height = (v->bottom - v->top) / 2;
+    v->corner_width = (float)v->half_width;
+    v->corner_height = (float)v->half_height;
     /* An ellipse with no width or height is the segment its rectangle is. */
     v->ellipse = frame->shape == PW_MARKER_ELLIPSE && v->half_width > 0 && v->half_height > 0;
     return 1;
@@ -96,20 +98,19 @@ static void border_point(const view* v, double dx, double dy, pw_marker* m)
     int exponent;
     (void)frexp(fmax(fabs(dx), fabs(dy)), &exponent);
     const float ux = (float)ldexp(dx, 1 - exponent), uy = (float)ldexp(dy, 1 - exponent);
-    const double hw = v->half_width, hh = v->half_height;
     double x, y;
     if (v->ellipse) {
-        const double sx = ux / hw, sy = uy / hh;
+        const double sx = ux / v->half_width, sy = uy / v->half_height;
         const double t = 1 / sqrt(sx * sx + sy * sy);
         x = clamp(v->centre_x + ux * t, v->left, v->right);
         y = clamp(v->centre_y + uy * t, v->top, v->bottom);
     } else {
-        const double across = fabs((double)ux) * hh, along = fabs((double)uy) * hw;
+        const double across = fabs((double)ux) * v->corner_height, along = fabs((double)uy) * v->corner_width;
         if (across > along) { /* leaves by the left or right side */
             x = ux < 0 ? v->left : v->right;
-            y = clamp(v->centre_y + hw * (uy / fabs((double)ux)), v->top, v->bottom);
+            y = clamp(v->centre_y + v->half_width * (uy / fabs((double)ux)), v->top, v->bottom);
         } else if (across < along) { /* by the top or the bottom */
-            x = clamp(v->centre_x + hh * (ux / fabs((double)uy)), v->left, v->right);
+            x = clamp(v->centre_x + v->half_height * (ux / fabs((double)uy)), v->left, v->right);
             y = uy < 0 ? v->top : v->bottom;
         } else { /* at a corner */
             x = ux < 0 ? v->left : v->right;
@@ -118,7 +119,8 @@ static void border_point(const view* v, double dx, double dy, pw_marker* m)
     }
     m->x = (float)x;
     m->y = (float)y;
-    m->angle = (float)atan2(dy, dx);
+    /* Adding 0 turns a -0 into +0, so that straight left is pi, never -pi. */
+    m->angle = (float)atan2(dy + 0.0, dx + 0.0);
 }
 
 /* The marker for one finite target through a prepared view. */
@@ -149,7 +151,7 @@ static pw_marker place_in_view(const view* v, const float target[3])
                 m.state = PW_MARKER_ON_SCREEN;
                 m.x = (float)px;
                 m.y = (float)py;
-                m.angle = (float)atan2(dy, dx);
+                m.angle = (float)atan2(dy + 0.0, dx + 0.0);
             }
         } else {
             /* No projected point to trust: the linear part alone, undivided. */
@@ -177,8 +179,8 @@ pw_marker pw_marker_place(const float model_view[16], const float projection[16]
     return place_in_view(&v, target);
 }
 
-size_t pw_marker_place_many(const float model_view[16], const float projection[16], const float* targets,
-                            size_t count, const pw_marker_frame* frame, pw_marker* out)
+size_t pw_marker_place_many(const float model_view[16], const float projection[16], const float* targets, size_t count,
+                            const pw_marker_frame* frame, pw_marker* out)
 {
     const pw_marker none = {PW_MARKER_NONE, 0, 0, 0, 0};
     if (!targets || !out)

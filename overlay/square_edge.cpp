@@ -10,10 +10,6 @@ constexpr float Centre = static_cast<float>(OverlayCentre);
 // A model-view that leaves a target where it is: the target is the direction.
 constexpr float Identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
-// The square the marker is drawn on: the overlay less a pull-in on each side.
-constexpr float PullInInset = static_cast<float>(OverlayCentre - OverlayCentre / MarkerPullIn);
-constexpr pw_marker_frame MarkerFrame = {Size, Size, PullInInset, PullInInset, PullInInset, PullInInset,
-                                         PW_MARKER_RECTANGLE};
 constexpr pw_marker_frame SquareFrame = {Size, Size, 0, 0, 0, 0, PW_MARKER_RECTANGLE};
 } // namespace
 
@@ -47,7 +43,7 @@ Point2 SquareEdgePoint(double angle)
 
 pw_marker OverlayMarker(const float Matrix[16], const float Target[3])
 {
-    return pw_marker_place(Matrix, nullptr, Target, &MarkerFrame);
+    return pw_marker_place(Matrix, nullptr, Target, &OverlayMarkerFrame);
 }
 
 std::optional<Point2> TargetMarkerVertex(const float Matrix[16], const float Target[3])

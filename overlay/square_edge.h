@@ -15,6 +15,17 @@ constexpr double OverlaySize = 500;
 constexpr double OverlayCentre = OverlaySize / 2;
 constexpr double MarkerPullIn = 1.1;
 
+// The frame the viewer's marker is placed on: the overlay, less a margin on
+// each side that leaves the square of half-side 250 / 1.1.
+constexpr float MarkerInset = static_cast<float>(OverlayCentre - OverlayCentre / MarkerPullIn);
+constexpr pw_marker_frame OverlayMarkerFrame = {static_cast<float>(OverlaySize),
+                                                static_cast<float>(OverlaySize),
+                                                MarkerInset,
+                                                MarkerInset,
+                                                MarkerInset,
+                                                MarkerInset,
+                                                PW_MARKER_RECTANGLE};
+
 // Which border of the square [0, 500] x [0, 500] a point lies beyond.
 enum SquareSide { Inside = 0, LowX = 1, HighX = 2, LowY = 3, HighY = 4 };
 

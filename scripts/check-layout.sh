@@ -21,6 +21,7 @@ declare -A Allowed=(
     [tests]="tests harness scene overlay render pathwick"
     [bench]="bench harness scene overlay render pathwick"
     [web]="web app"
+    [docs]="pathwick"
 )
 # Folders that must stay free of any graphics or windowing header.
 Pure="marker overlay scene"

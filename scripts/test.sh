@@ -60,8 +60,8 @@ Build web
 ctest --test-dir build -L web --output-on-failure --no-tests=error
 
 Step "format and tidy (about 90 s on 2 cores)"
-git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
-if ! git ls-files -z '*.cpp' | xargs -0 -P "$Jobs" -n 1 clang-tidy -p build --quiet >build/tidy.log 2>&1; then
+git ls-files -z '*.c' '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
+if ! git ls-files -z '*.c' '*.cpp' | xargs -0 -P "$Jobs" -n 1 clang-tidy -p build --quiet >build/tidy.log 2>&1; then
     grep -v 'warnings generated' build/tidy.log
     exit 1
 fi

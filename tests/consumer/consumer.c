@@ -4,9 +4,9 @@
 
 int main(void)
 {
-    for (int I = 0; I < ProjectedCount; ++I)
+    for (size_t I = 0; I < ProjectedCount; ++I)
         PrintMarker(pw_marker_place(Identity, Perspective, &Projected[3 * I], &Frame));
-    for (int I = 0; I < CompassCount; ++I)
+    for (size_t I = 0; I < CompassCount; ++I)
         PrintMarker(pw_marker_place(Identity, NULL, &Compass[3 * I], &Frame));
     printf("version %s\n", pw_marker_version());
     return 0;

@@ -1,7 +1,9 @@
-// Every single-precision angle through SquareEdgePoint: each finite one must
-// land on the border of the 500 by 500 square, on the side its cosine and sine
-// point to; each non-finite one at the centre. Runs on all cores.
+// Every single-precision angle's direction (cos, sin) through the marker
+// library on the viewer's frame: each must land on the border of the square
+// of half-side 250 / 1.1, on the side it points to, on its ray, and on the
+// corner exactly when it points at one. Runs on all cores.
 #include "overlay/square_edge.h"
+#include "tests/marker/properties.h"
 
 #include <gtest/gtest.h>
 
@@ -15,22 +17,19 @@
 
 namespace {
 
-// True if the edge point for the float angle `A` is sound.
+const float Identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+// True if the marker for the float angle `A` is sound.
 bool Sound(float A)
 {
-    const Point2 P = SquareEdgePoint(A);
     if (!std::isfinite(A))
-        return P[0] == 250 && P[1] == 250;
-    if (!std::isfinite(P[0]) || !std::isfinite(P[1]))
-        return false;
-    const bool OnBorder = ((P[0] == 0 || P[0] == 500) && P[1] >= 0 && P[1] <= 500) ||
-        ((P[1] == 0 || P[1] == 500) && P[0] >= 0 && P[0] <= 500);
-    // The point must lie on the ray's side of the centre in both components.
+        return true; // no direction to take; SquareEdgePoint's unit tests cover these
     const float C = static_cast<float>(std::cos(static_cast<double>(A)));
     const float S = static_cast<float>(std::sin(static_cast<double>(A)));
-    const bool FirstSide = C > 0 ? P[0] >= 250 : C < 0 ? P[0] <= 250 : true;
-    const bool SecondSide = S > 0 ? P[1] >= 250 : S < 0 ? P[1] <= 250 : true;
-    return OnBorder && FirstSide && SecondSide;
+    // Without a projection the direction is eye-space (x, -y).
+    const float Target[3] = {C, -S, -1};
+    const pw_marker M = OverlayMarker(Identity, Target);
+    return M.state == PW_MARKER_OFF_SCREEN && marker_test::BorderFault(M, OverlayMarkerFrame, C, S).empty();
 }
 
 TEST(AngleSweep, EverySinglePrecisionAngleLandsOnTheBorder)

@@ -4,12 +4,13 @@
 # and the real-window tests (each starts and stops its own Xvfb), the
 # exhaustive angle sweep and the random marker run, the soak, the same tests
 # again under AddressSanitizer and UBSan, a clang build, the web page in
-# headless Chromium, the format and tidy checks, and the Debian package with
-# lintian and its desktop entry.
+# headless Chromium, the format and tidy checks, the Debian packages with
+# lintian and the desktop entry, and the marker library used as its users
+# would (scripts/check-library.sh).
 set -euo pipefail
 # shellcheck source=setup.sh
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
-Need "${BuildPackages[@]}" clang clang-format clang-tidy shellcheck dpkg-dev file git lintian desktop-file-utils \
+Need "${BuildPackages[@]}" clang clang-format clang-tidy shellcheck dpkg-dev file git lintian desktop-file-utils man-db \
      emscripten chromium chromium-driver python3-selenium
 cd "$Root"
 Jobs=$(nproc)
@@ -68,11 +69,13 @@ if ! git ls-files -z '*.c' '*.cpp' | xargs -0 -P "$Jobs" -n 1 clang-tidy -p buil
 fi
 echo "clang-format and clang-tidy: clean"
 
-Step "Debian package: lintian and the desktop entry"
-rm -f build/pathwick_*.deb
+Step "Debian packages: lintian and the desktop entry"
+rm -f build/*.deb
 (cd build && cpack -G DEB >/dev/null)
-Packages=(build/pathwick_*.deb)
-dpkg-deb -f "${Packages[0]}" Package Version Depends Recommends
+Packages=(build/libpathwick-marker1_*.deb build/libpathwick-marker-dev_*.deb build/pathwick_*.deb)
+for Package in "${Packages[@]}"; do
+    dpkg-deb -f "$Package" Package Version Depends Recommends
+done
 # desktop-file-validate exits 0 on warnings too: any output is a failure.
 Said=$(desktop-file-validate packaging/pathwick.desktop 2>&1)
 if [ -n "$Said" ]; then
@@ -80,10 +83,13 @@ if [ -n "$Said" ]; then
     exit 1
 fi
 echo "desktop-file-validate: clean"
-if ! Said=$(lintian --fail-on warning --info "${Packages[0]}" 2>&1); then
+if ! Said=$(lintian --fail-on warning --info "${Packages[@]}" 2>&1); then
     echo "$Said" >&2
     echo "pathwick: lintian found warnings or errors" >&2
     exit 1
 fi
 grep -v 'running with root privileges' <<<"$Said" || true
 echo "lintian: no warnings or errors"
+
+Step "the marker library as its users get it: an install, the packages, FetchContent (about 10 s on 15 cores)"
+scripts/check-library.sh build

@@ -17,7 +17,7 @@ declare -A Allowed=(
     [tools]="tools harness render scene marker"
     [tests]="tests harness scene marker render"
     [bench]="bench harness scene marker render"
-    [web]="web app"
+    [web]="web app scene"
 )
 # Folders that must stay free of any graphics or windowing header.
 Pure="marker scene"

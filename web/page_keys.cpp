@@ -4,7 +4,4 @@
 
 // Kept and exported by emcc (what EMSCRIPTEN_KEEPALIVE stands for), so the
 // page can call it as Module._PressKey.
-extern "C" __attribute__((used)) void PressKey(int Key)
-{
-    HandleKey(static_cast<unsigned char>(Key), 0, 0);
-}
+extern "C" __attribute__((used)) void PressKey(int Key) { HandleKey(static_cast<unsigned char>(Key), 0, 0); }

@@ -56,7 +56,7 @@ Step "clang, warnings as errors: build and unit tests (about 20 s on 2 cores)"
 Build clang
 ctest --test-dir build-clang -L unit -j "$Jobs" --output-on-failure --no-tests=error | tail -n 3
 
-Step "web page: built with emscripten, tested in headless Chromium (about 1 minute on 2 cores)"
+Step "web page: built with emscripten, tested in headless Chromium (about 95 s on 2 cores)"
 Build web
 # axe-core, the accessibility checker the web test injects, as the lock file pins it.
 npm ci --prefix tests/web --no-audit --no-fund --silent

@@ -12,6 +12,8 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 Need "${BuildPackages[@]}" clang clang-format clang-tidy shellcheck dpkg-dev file git lintian desktop-file-utils man-db \
      emscripten chromium chromium-driver python3-selenium
+# npm is Debian's package, or comes with a nodejs that bundles it.
+command -v npm >/dev/null || Need npm
 cd "$Root"
 Jobs=$(nproc)
 SoakSeconds=${PATHWICK_SOAK_SECONDS:-60}
@@ -56,8 +58,10 @@ Step "clang, warnings as errors: build and unit tests (about 20 s on 2 cores)"
 Build clang
 ctest --test-dir build-clang -L unit -j "$Jobs" --output-on-failure --no-tests=error | tail -n 3
 
-Step "web page: built with emscripten, tested in headless Chromium (about 1 minute on 2 cores)"
+Step "web page: built with emscripten, tested in headless Chromium (about 95 s on 2 cores)"
 Build web
+# axe-core, the accessibility checker the web test injects, as the lock file pins it.
+npm ci --prefix tests/web --no-audit --no-fund --silent
 ctest --test-dir build -L web --output-on-failure --no-tests=error
 
 Step "format and tidy (about 90 s on 2 cores)"

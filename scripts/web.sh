@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds pathwick as a static web page with Debian's emscripten and serves it
 # on 127.0.0.1 at a free port; prints the page's address. Ctrl-C stops the
-# server. The page (build-web/pathwick.html, .js, .wasm) can be put on any
-# static web server as it is.
+# server. The page is one file, build-web/pathwick.html (with its icon,
+# pathwick.svg), which can be put on any static web server as it is, or
+# opened from the file system.
 set -euo pipefail
 # shellcheck source=setup.sh
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"

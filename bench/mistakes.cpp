@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -22,13 +23,13 @@ struct View {
     float Left, Top, Right, Bottom; // the inner area, pixels, y down
 };
 
-enum Kind { General, Level, Grid };
+enum ViewKind { General, Level, Grid };
 
 // Most views look anywhere at a target anywhere; some are a level camera with
 // the target at eye height (the horizon of a ground-level game), some an
 // axis-aligned camera and target on an integer grid, where eye-space
 // coordinates are exactly 0: on the axes, straight ahead, in the eye's plane.
-View RandomView(std::mt19937_64& Random, Kind Kind)
+View RandomView(std::mt19937_64& Random, ViewKind Kind)
 {
     View V{};
     V.Width = std::floor(static_cast<float>(Uniform(Random, 320, 2561)));
@@ -39,8 +40,8 @@ View RandomView(std::mt19937_64& Random, Kind Kind)
     const float Margin = std::floor(static_cast<float>(Uniform(Random, 0, 0.1 * std::min(V.Width, V.Height))));
     const bool Even = Uniform(Random) < 0.5;
     for (int Side = 0; Side < 4; ++Side)
-        Inset[Side] = Even ? Margin
-                           : std::floor(static_cast<float>(Uniform(Random, 0, 0.15)) * (Side % 2 ? V.Height : V.Width));
+        Inset[Side] =
+            Even ? Margin : std::floor(static_cast<float>(Uniform(Random, 0, 0.15)) * (Side % 2 ? V.Height : V.Width));
     V.Left = Inset[0];
     V.Top = Inset[1];
     V.Right = V.Width - Inset[2];
@@ -94,11 +95,11 @@ Truth TrueDirection(const View& V)
     double E[3];
     for (int Row = 0; Row < 3; ++Row)
         E[Row] = double{V.ModelView[12 + Row]} + V.ModelView[Row] * double{V.Target[0]} +
-                 V.ModelView[4 + Row] * double{V.Target[1]} + V.ModelView[8 + Row] * double{V.Target[2]};
+            V.ModelView[4 + Row] * double{V.Target[1]} + V.ModelView[8 + Row] * double{V.Target[2]};
     double Clip[4];
     for (int Row = 0; Row < 4; ++Row)
         Clip[Row] = double{V.Projection[12 + Row]} + V.Projection[Row] * E[0] + V.Projection[4 + Row] * E[1] +
-                    V.Projection[8 + Row] * E[2];
+            V.Projection[8 + Row] * E[2];
     const double Cx = (double{V.Left} + V.Right) / 2, Cy = (double{V.Top} + V.Bottom) / 2;
     if (E[2] < 0 && Clip[3] > 0) {
         const double X = (Clip[0] / Clip[3] + 1) * V.Width / 2, Y = (1 - Clip[1] / Clip[3]) * V.Height / 2;
@@ -127,10 +128,10 @@ Projected Project(const View& V)
     float Eye[4], Clip[4];
     for (int Row = 0; Row < 4; ++Row)
         Eye[Row] = V.ModelView[Row] * V.Target[0] + V.ModelView[4 + Row] * V.Target[1] +
-                   V.ModelView[8 + Row] * V.Target[2] + V.ModelView[12 + Row];
+            V.ModelView[8 + Row] * V.Target[2] + V.ModelView[12 + Row];
     for (int Row = 0; Row < 4; ++Row)
         Clip[Row] = V.Projection[Row] * Eye[0] + V.Projection[4 + Row] * Eye[1] + V.Projection[8 + Row] * Eye[2] +
-                    V.Projection[12 + Row] * Eye[3];
+            V.Projection[12 + Row] * Eye[3];
     return {(Clip[0] / Clip[3] + 1) * V.Width / 2, (1 - Clip[1] / Clip[3]) * V.Height / 2, Clip[3]};
 }
 
@@ -225,8 +226,8 @@ void Judge(const View& V, const Truth& T, float X, float Y, bool Missing, Tally&
         Count.OffRay += Off > 1;
     }
     if (T.Where != OnScreen) {
-        const double Outside = std::hypot(std::max({V.Left - X, X - V.Right, 0.0F}),
-                                          std::max({V.Top - Y, Y - V.Bottom, 0.0F}));
+        const double Outside =
+            std::hypot(std::max({V.Left - X, X - V.Right, 0.0F}), std::max({V.Top - Y, Y - V.Bottom, 0.0F}));
         const double Within = std::min({X - V.Left, V.Right - X, Y - V.Top, V.Bottom - Y});
         Count.OffBorder += std::max(Outside, Within) > 0.01;
     }
@@ -254,7 +255,7 @@ int main(int argc, char** argv)
     long StraightBehind = 0, Kinds[3] = {};
     for (long i = 0; i < Views; ++i) {
         const double Draw = Uniform(Random);
-        const Kind Kind = Draw < 0.7 ? General : Draw < 0.85 ? Level : Grid;
+        const ViewKind Kind = Draw < 0.7 ? General : Draw < 0.85 ? Level : Grid;
         ++Kinds[Kind];
         const View V = RandomView(Random, Kind);
         const Truth T = TrueDirection(V);

@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -64,9 +65,8 @@ const Scene& Targets()
 void Finish(benchmark::State& State, std::vector<pw_marker>& Out)
 {
     benchmark::DoNotOptimize(Out.data());
-    State.counters["per_target"] = benchmark::Counter(static_cast<double>(TargetCount),
-                                                      benchmark::Counter::kIsIterationInvariantRate |
-                                                          benchmark::Counter::kInvert);
+    State.counters["per_target"] = benchmark::Counter(
+        static_cast<double>(TargetCount), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_PlaceMany(benchmark::State& State, bool WithProjection)

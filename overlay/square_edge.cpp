@@ -11,9 +11,8 @@ constexpr float Centre = static_cast<float>(OverlayCentre);
 constexpr float Identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
 // The square the marker is drawn on: the overlay less a pull-in on each side.
-constexpr float PullInInset = static_cast<float>(OverlayCentre - OverlayCentre / MarkerPullIn);
-constexpr pw_marker_frame MarkerFrame = {Size, Size, PullInInset, PullInInset, PullInInset, PullInInset,
-                                         PW_MARKER_RECTANGLE};
+constexpr float PullIn = static_cast<float>(OverlayCentre - OverlayCentre / MarkerPullIn);
+constexpr pw_marker_frame MarkerFrame = {Size, Size, PullIn, PullIn, PullIn, PullIn, PW_MARKER_RECTANGLE};
 constexpr pw_marker_frame SquareFrame = {Size, Size, 0, 0, 0, 0, PW_MARKER_RECTANGLE};
 } // namespace
 

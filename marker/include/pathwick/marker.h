@@ -35,9 +35,9 @@
 
 /* Built with hidden visibility, the library exports these functions alone. */
 #if defined(__GNUC__) && defined(PW_MARKER_BUILDING)
-#  define PW_MARKER_API __attribute__((visibility("default")))
+#define PW_MARKER_API __attribute__((visibility("default")))
 #else
-#  define PW_MARKER_API
+#define PW_MARKER_API
 #endif
 
 #ifdef __cplusplus
@@ -78,9 +78,8 @@ PW_MARKER_API pw_marker pw_marker_place(const float model_view[16], const float 
 
 /* Writes the markers of `count` packed targets (x, y, z) to `out`, each equal bit for bit to
  * pw_marker_place's, and returns `count`; writes nothing and returns 0 if `targets` or `out` is NULL. */
-PW_MARKER_API size_t pw_marker_place_many(const float model_view[16], const float projection[16],
-                                          const float* targets, size_t count, const pw_marker_frame* frame,
-                                          pw_marker* out);
+PW_MARKER_API size_t pw_marker_place_many(const float model_view[16], const float projection[16], const float* targets,
+                                          size_t count, const pw_marker_frame* frame, pw_marker* out);
 
 /* The library's version, "MAJOR.MINOR.PATCH"; a static string. */
 PW_MARKER_API const char* pw_marker_version(void);

@@ -27,7 +27,7 @@ Faults=(
     marker/marker.c "v->centre_x = (v->left + v->right) / 2;" "v->centre_x = v->width / 2;" "the centre of the viewport, not of the inner area"
     marker/marker.c "isfinite(inset) && inset > 0" "inset > 0" "an infinite inset taken as it is"
     marker/marker.c "    if (sum > size) {" "    if (sum > 2 * size) {" "opposite insets not scaled until twice the size"
-    marker/marker.c "fmin(sqrt(ex * ex + ey * ey + ez * ez), FLT_MAX)" "sqrt(ex * ex + ey * ey + ez * ez)" "the distance not saturated"
+    marker/marker.c "(float)(distance < FLT_MAX ? distance : FLT_MAX)" "(float)distance" "the distance not saturated"
     marker/marker.c " || (projection && !all_finite(projection, 16))" "" "a non-finite projection let through"
     marker/marker.c "usable && all_finite(target, 3) ? place_in_view" "usable ? place_in_view" "the batch not checking each target"
     overlay/square_edge.cpp "const float Direction[3] = {Cos, -Sin, -1};" "const float Direction[3] = {Cos, Sin, -1};" "the border point's second component flipped"

@@ -1,11 +1,16 @@
-// Xlib, XTEST and Xvfb plumbing.
+// Xlib, XTEST, DAMAGE and Xvfb plumbing.
 #include "harness/display.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xdamage.h>
 #include <X11/keysym.h>
+#include <poll.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -25,16 +30,27 @@ XServer StartXServer(int ScreenWidth, int ScreenHeight)
         "Xvfb", {"-displayfd", std::to_string(Ready[1]), "-screen", "0", Screen, "-nolisten", "tcp", "-noreset"}, "",
         Ready[1]);
     close(Ready[1]);
+    if (Server.Process.ExecError) {
+        close(Ready[0]);
+        Server.Failure = Server.Process.ExecError == ENOENT
+            ? "Xvfb is not installed (apt-get install xvfb)"
+            : std::string("could not run Xvfb: ") + std::strerror(Server.Process.ExecError);
+        return Server;
+    }
     // Xvfb writes its display number once it accepts connections.
     std::string Number;
     char C;
     while (read(Ready[0], &C, 1) == 1 && C != '\n')
         Number += C;
     close(Ready[0]);
-    if (!Number.empty())
+    if (!Number.empty()) {
         Server.Display = ":" + Number;
-    else
+    } else {
+        std::string Said = ChildOutput(Server.Process);
+        Said = Said.substr(0, Said.find('\n'));
+        Server.Failure = "Xvfb did not start" + (Said.empty() ? "" : ": " + Said);
         StopChild(Server.Process);
+    }
     return Server;
 }
 
@@ -166,4 +182,50 @@ PictureWait WaitForPicture(Display* Dpy, Window Win, const std::function<bool(co
         },
         Seconds, 0);
     return Wait;
+}
+
+FrameWatch WatchFrames(Display* Dpy, Window Win)
+{
+    FrameWatch Watch;
+    int ErrorBase = 0;
+    if (!XDamageQueryExtension(Dpy, &Watch.EventBase, &ErrorBase))
+        return Watch;
+    // Each request that draws into the window is reported on its own.
+    Watch.Damage = XDamageCreate(Dpy, Win, XDamageReportRawRectangles);
+    Watch.Win = Win;
+    XSelectInput(Dpy, Win, StructureNotifyMask);
+    XSync(Dpy, False);
+    return Watch;
+}
+
+bool WaitForFrames(Display* Dpy, const FrameWatch& Watch, int Count, double Seconds)
+{
+    if (!Watch.Damage)
+        return false;
+    // What the server reported before it handled our last request is older
+    // than that request: drop it, and count only what comes after.
+    XSync(Dpy, False);
+    XEvent Event;
+    while (XCheckTypedEvent(Dpy, Watch.EventBase + XDamageNotify, &Event)) { }
+    const double End = Now() + Seconds;
+    int Frames = 0;
+    while (Frames < Count) {
+        if (!XPending(Dpy)) {
+            const double Left = End - Now();
+            if (Left <= 0)
+                return false;
+            pollfd Connection = {ConnectionNumber(Dpy), POLLIN, 0};
+            if (poll(&Connection, 1, static_cast<int>(Left * 1000) + 1) < 0 && errno != EINTR)
+                return false;
+            continue;
+        }
+        XNextEvent(Dpy, &Event);
+        if (Event.type == Watch.EventBase + XDamageNotify) {
+            // A frame's swap is one request; `more` is set on all but its last rectangle.
+            Frames += !reinterpret_cast<const XDamageNotifyEvent&>(Event).more;
+        } else if ((Event.type == DestroyNotify || Event.type == UnmapNotify) && Event.xany.window == Watch.Win) {
+            return false;
+        }
+    }
+    return true;
 }

@@ -24,7 +24,7 @@ ViewerSession::ViewerSession(const std::string& ViewerPath, const SessionOptions
         Server = StartXServer(Options.ScreenWidth, Options.ScreenHeight);
         DisplayName = Server.Display;
         if (DisplayName.empty()) {
-            Failure = "could not start Xvfb (Debian package xvfb)";
+            Failure = Server.Failure;
             return;
         }
     }
@@ -44,11 +44,22 @@ ViewerSession::ViewerSession(const std::string& ViewerPath, const SessionOptions
         Failure = std::string("the viewer showed no window titled \"") + ViewerCaption + "\"" + Ended(Viewer);
     } else {
         FocusWindow(Dpy, Win);
-        const PictureWait Frame = WaitForPicture(
-            [](const Image& P) { return P.At(P.Width / 2, P.Height / 2) == ViewerBackground; }, Options.Seconds);
-        First = Frame.Last;
-        if (!Frame.Met)
-            Failure = First.Width ? "the viewer drew no frame" : "the viewer's window could not be read back";
+        Frames = WatchFrames(Dpy, Win);
+        if (!Frames.Damage) {
+            Failure = "the X server " + DisplayName + " has no DAMAGE extension";
+        } else {
+            // A frame may have gone by before we watched; the viewer draws
+            // the next one at once.
+            const double End = Now() + Options.Seconds;
+            bool Drawn = false;
+            while (!Drawn && WaitForFrames(Dpy, Frames, 1, End - Now())) {
+                First = GrabWindow(Dpy, Win);
+                Drawn = First.Width > 0 && First.At(First.Width / 2, First.Height / 2) == ViewerBackground;
+            }
+            if (!Drawn)
+                Failure =
+                    First.Width ? "the viewer drew no frame" : "the viewer showed no frame that could be read back";
+        }
     }
     const std::string Said = ChildOutput(Viewer);
     if (!Failure.empty() && !Said.empty())
@@ -68,6 +79,18 @@ void ViewerSession::Type(const std::vector<Key>& Keys) const
     for (const Key& Pressed : Keys)
         PressKey(Dpy, Pressed);
     Sync(Dpy);
+}
+
+Image ViewerSession::PictureAfterKeys(double Seconds) const
+{
+    // The swap of Mesa's software renderer waits for the server's reply
+    // after putting the frame, and the viewer's events come before that
+    // reply. So the swap of the first frame reported after the keys returns
+    // with all of them read; GLUT hands them to the viewer before it draws
+    // the next frame, whose swap is the second report.
+    if (!WaitForFrames(Dpy, Frames, 2, Seconds))
+        return {};
+    return GrabWindow(Dpy, Win);
 }
 
 PictureWait ViewerSession::WaitForPicture(const std::function<bool(const Image&)>& Done, double Seconds,

@@ -33,10 +33,15 @@ struct ViewerSession {
     ChildProcess Viewer;
     Display* Dpy = nullptr;
     Window Win = 0;
+    FrameWatch Frames; // the frames drawn into Win
     Image First;
 
     // Types the keys and waits until the X server has sent them on.
     void Type(const std::vector<Key>& Keys) const;
+
+    // The window once the viewer has drawn a whole frame after every key
+    // typed so far; an empty image if the window went away or `Seconds` passed.
+    Image PictureAfterKeys(double Seconds = 15) const;
 
     PictureWait WaitForPicture(const std::function<bool(const Image&)>& Done, double Seconds = 15,
                                double SteadyFor = 0) const;

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-bool WritePng(const std::string& Path, const Image& Picture)
+bool WritePng(FILE* File, const Image& Picture)
 {
     if (Picture.Width <= 0 || Picture.Height <= 0)
         return false;
@@ -19,12 +19,19 @@ bool WritePng(const std::string& Path, const Image& Picture)
     Png.width = static_cast<png_uint_32>(Picture.Width);
     Png.height = static_cast<png_uint_32>(Picture.Height);
     Png.format = PNG_FORMAT_RGB;
+    return png_image_write_to_stdio(&Png, File, 0, Picture.Pixels.data(), 0, nullptr) != 0 && std::fflush(File) == 0;
+}
+
+bool WritePng(const std::string& Path, const Image& Picture)
+{
+    if (Picture.Width <= 0 || Picture.Height <= 0)
+        return false;
     std::string Temporary = Path + ".XXXXXX";
     const int Fd = mkstemp(Temporary.data());
     if (Fd < 0)
         return false;
     FILE* File = fdopen(Fd, "wb");
-    bool Written = File && png_image_write_to_stdio(&Png, File, 0, Picture.Pixels.data(), 0, nullptr) != 0;
+    bool Written = File && WritePng(File, Picture);
     Written = File ? std::fclose(File) == 0 && Written : (close(Fd), false);
     // mkstemp makes the file private; give it the mode an ordinary new file gets.
     const mode_t Umask = umask(0);

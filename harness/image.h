@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,9 @@ struct Image {
 // Writes an 8-bit RGB PNG through a temporary file beside `Path`, renamed into
 // place only once complete, so a failure leaves no partial file; false on failure.
 bool WritePng(const std::string& Path, const Image& Picture);
+
+// Writes an 8-bit RGB PNG to an open stream and flushes it; false on failure.
+bool WritePng(FILE* File, const Image& Picture);
 
 // Reads a PNG as 8-bit RGB (any alpha dropped); an empty image on failure.
 Image ReadPng(const std::string& Path);

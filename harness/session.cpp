@@ -99,10 +99,12 @@ PictureWait ViewerSession::WaitForPicture(const std::function<bool(const Image&)
     return ::WaitForPicture(Dpy, Win, Done, Seconds, SteadyFor);
 }
 
-int ViewerSession::Quit(double Seconds)
+int ViewerSession::Quit(double Seconds, const std::function<void()>& Meanwhile)
 {
     PressKey(Dpy, {"Escape"});
     Sync(Dpy);
+    if (Meanwhile)
+        Meanwhile();
     return WaitChild(Viewer, Seconds);
 }
 

@@ -46,8 +46,9 @@ struct ViewerSession {
     PictureWait WaitForPicture(const std::function<bool(const Image&)>& Done, double Seconds = 15,
                                double SteadyFor = 0) const;
 
-    // Presses Escape; the viewer's wait status, or -1 if it still runs after `Seconds`.
-    int Quit(double Seconds = 20);
+    // Presses Escape and runs `Meanwhile`, if given, while the viewer ends;
+    // the viewer's wait status, or -1 if it still runs after `Seconds`.
+    int Quit(double Seconds = 20, const std::function<void()>& Meanwhile = {});
 
     // What the viewer has written to its stdout and stderr.
     std::string Output() const;

@@ -241,7 +241,12 @@ int main(int argc, char** argv)
     Image Picture = Session.PictureAfterKeys(60);
     if (Picture.Width == 0)
         return Failed("the viewer drew no frame after the keys within a minute");
-    const int Status = Session.Quit(10);
+    // The plain picture is compressed while the viewer ends.
+    std::string Png;
+    const int Status = Session.Quit(10, [&] {
+        if (!Explain)
+            Png = EncodePng(Picture);
+    });
     if (Status == -1 || !WIFEXITED(Status) || WEXITSTATUS(Status) != 0)
         return Failed("the viewer did not end with status 0 on Escape");
     if (!Session.Output().empty())
@@ -251,9 +256,12 @@ int main(int argc, char** argv)
         float ModelView[16];
         if (!CameraModelView(Session.DisplayName, ModelView))
             return Failed("could not open a GL window to follow the frame");
-        Picture = ExplainPicture(Picture, ModelView);
+        Png = EncodePng(ExplainPicture(Picture, ModelView));
     }
-    if (Output == "-" ? !WritePng(stdout, Picture) : !WritePng(Output, Picture))
+    const bool Written = !Png.empty() &&
+        (Output == "-" ? std::fwrite(Png.data(), 1, Png.size(), stdout) == Png.size() && std::fflush(stdout) == 0
+                       : WriteWhole(Output, Png));
+    if (!Written)
         return Failed((Output == "-" ? "standard output" : Output) + ": could not write the PNG");
     if (PrintState)
         std::printf("%s\n", StateLine().c_str());

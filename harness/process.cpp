@@ -3,8 +3,10 @@
 #include "harness/process.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/syscall.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -115,7 +117,17 @@ bool Running(ChildProcess& Child)
 
 int WaitChild(ChildProcess& Child, double Seconds)
 {
-    return PollUntil([&] { return !Running(Child); }, Seconds) ? Child.WaitStatus : -1;
+    // Woken the moment the child ends; polled where pidfds are missing.
+    // (glibc 2.36's <sys/pidfd.h> declares pidfd_open without C linkage.)
+    const int Fd = Child.Pid > 0 ? static_cast<int>(syscall(SYS_pidfd_open, Child.Pid, 0)) : -1;
+    if (Fd < 0)
+        return PollUntil([&] { return !Running(Child); }, Seconds) ? Child.WaitStatus : -1;
+    const double End = Now() + Seconds;
+    pollfd Ended = {Fd, POLLIN, 0};
+    while (Running(Child) && Now() < End)
+        poll(&Ended, 1, static_cast<int>((End - Now()) * 1000) + 1);
+    close(Fd);
+    return Running(Child) ? -1 : Child.WaitStatus;
 }
 
 void StopChild(ChildProcess& Child)

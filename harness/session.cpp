@@ -34,12 +34,13 @@ ViewerSession::ViewerSession(const std::string& ViewerPath, const SessionOptions
         Failure = "could not connect to the X server " + DisplayName;
         return;
     }
+    // Looked for every millisecond, since each one counts in a snapshot.
     const bool Shown = PollUntil(
         [&] {
             Win = FindWindow(Dpy, ViewerCaption);
             return Win != 0 || !Running(Viewer);
         },
-        Options.Seconds);
+        Options.Seconds, 0.001);
     if (!Shown || !Win) {
         Failure = std::string("the viewer showed no window titled \"") + ViewerCaption + "\"" + Ended(Viewer);
     } else {

@@ -1,6 +1,7 @@
 // pathwick-snapshot as a user runs it: its errors, the keys it types, the
-// camera it reports, what it leaves running, and the README's pictures, which
-// must still be what the commands beside them make.
+// camera it reports, its caption on small pictures, what it leaves running,
+// and the README's pictures, which must still be what the commands beside
+// them make.
 #include "harness/image.h"
 #include "harness/process.h"
 #include "tests/oracle.h"
@@ -17,6 +18,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 
@@ -66,7 +68,8 @@ TEST(Snapshot, HelpExplainsTheTool)
 {
     const ToolRun Help = Snapshot({"--help"});
     EXPECT_EQ(Help.Status, 0);
-    for (const char* Word : {"usage: pathwick-snapshot", "--keys", "@FILE", "--size", "--state", "Xvfb"})
+    for (const char* Word : {"usage: pathwick-snapshot", "--keys", "@FILE", "--size", "--state", "Xvfb",
+                             "pitch=PITCH yaw=YAW x=X y=Y z=Z", "Return (or Enter)", "typed with Shift"})
         EXPECT_NE(Help.Output.find(Word), std::string::npos) << Word;
 }
 

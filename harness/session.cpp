@@ -86,10 +86,12 @@ Image ViewerSession::PictureAfterKeys(double Seconds) const
 {
     // The swap of Mesa's software renderer waits for the server's reply
     // after putting the frame, and the viewer's events come before that
-    // reply. So the swap of the first frame reported after the keys returns
-    // with all of them read; GLUT hands them to the viewer before it draws
-    // the next frame, whose swap is the second report.
-    if (!WaitForFrames(Dpy, Frames, 2, Seconds))
+    // reply; so the swap of the first frame reported after the keys returns
+    // with all of them read. GLUT hands read events to the viewer once per
+    // turn of its loop, in which it may draw twice (a pending redisplay,
+    // then the idle callback), so the second frame after that one is the
+    // first sure to show every key.
+    if (!WaitForFrames(Dpy, Frames, 3, Seconds))
         return {};
     return GrabWindow(Dpy, Win);
 }

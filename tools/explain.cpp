@@ -67,8 +67,9 @@ std::vector<std::string> Wrap(cairo_t* Cr, const Wording& Words, double Width)
         for (const std::string& Piece : Part.Pieces) {
             if (TextWidth(Cr, Piece) > Width)
                 return {};
-            if (!Line.empty() && TextWidth(Cr, Line + Part.Gap + Piece) <= Width) {
-                Line += Part.Gap + Piece;
+            const std::string Longer = Line.empty() ? Piece : (Line + Part.Gap).append(Piece);
+            if (!Line.empty() && TextWidth(Cr, Longer) <= Width) {
+                Line = Longer;
             } else {
                 if (!Line.empty())
                     Lines.push_back(Line);

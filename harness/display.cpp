@@ -146,19 +146,35 @@ Image GrabWindow(Display* Dpy, Window Win)
     Picture.Height = Attributes.height;
     Picture.Pixels.reserve(static_cast<size_t>(Picture.Width) * Picture.Height);
     // Each channel's mask gives where its 8 bits sit in the pixel.
-    auto Channel = [](unsigned long Pixel, unsigned long Mask) {
+    auto ShiftOf = [](unsigned long Mask) {
         int Shift = 0;
         while (Mask && !(Mask & 1)) {
             Mask >>= 1;
             ++Shift;
         }
-        return static_cast<uint8_t>((Pixel >> Shift) & 0xFF);
+        return Shift;
     };
+    const int Shifts[3] = {ShiftOf(Raw->red_mask), ShiftOf(Raw->green_mask), ShiftOf(Raw->blue_mask)};
+    // 32-bit pixels in this machine's byte order are read in place, which is
+    // many times faster than XGetPixel for each.
+    const uint32_t One = 1;
+    uint8_t First;
+    std::memcpy(&First, &One, 1);
+    const bool InPlace = Raw->bits_per_pixel == 32 && Raw->byte_order == (First ? LSBFirst : MSBFirst);
     for (int Y = 0; Y < Picture.Height; ++Y)
         for (int X = 0; X < Picture.Width; ++X) {
-            const unsigned long Pixel = XGetPixel(Raw, X, Y);
-            Picture.Pixels.push_back(
-                {Channel(Pixel, Raw->red_mask), Channel(Pixel, Raw->green_mask), Channel(Pixel, Raw->blue_mask)});
+            unsigned long Pixel;
+            if (InPlace) {
+                uint32_t Word;
+                std::memcpy(&Word,
+                            Raw->data + static_cast<size_t>(Y) * Raw->bytes_per_line + 4 * static_cast<size_t>(X), 4);
+                Pixel = Word;
+            } else {
+                Pixel = XGetPixel(Raw, X, Y);
+            }
+            Picture.Pixels.push_back({static_cast<uint8_t>(Pixel >> Shifts[0]),
+                                      static_cast<uint8_t>(Pixel >> Shifts[1]),
+                                      static_cast<uint8_t>(Pixel >> Shifts[2])});
         }
     XDestroyImage(Raw);
     return Picture;

@@ -195,8 +195,7 @@ void SnapshotRuns(const std::vector<std::string>& Tools)
     auto Show = [](const char* Name, std::vector<double> V, const char* Format) {
         std::sort(V.begin(), V.end());
         std::printf("    %-8s", Name);
-        for (const size_t At : {V.size() / 2, V.size() / 4, 3 * V.size() / 4})
-            std::printf(Format, V[At]);
+        std::printf(Format, V[V.size() / 2], V[V.size() / 4], V[3 * V.size() / 4]);
         std::printf("\n");
     };
     std::printf("\npathwick-snapshot, start to exit, %d rounds; median [quartiles], and the ratio of 135 keys to"
@@ -208,9 +207,9 @@ void SnapshotRuns(const std::vector<std::string>& Tools)
         for (int k = 0; k < 2; ++k)
             for (const double T : Times[2 * t + k])
                 Ms[k].push_back(T * 1e3);
-        Show("no keys", Ms[0], " %6.1f ms");
-        Show("d*135", Ms[1], " %6.1f ms");
-        Show("ratio", Ratios[t], " %6.3f");
+        Show("no keys", Ms[0], " %6.1f ms [%.1f, %.1f]");
+        Show("d*135", Ms[1], " %6.1f ms [%.1f, %.1f]");
+        Show("ratio", Ratios[t], " %6.3f [%.3f, %.3f]");
     }
 }
 

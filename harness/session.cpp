@@ -58,8 +58,8 @@ ViewerSession::ViewerSession(const std::string& ViewerPath, const SessionOptions
                 Drawn = First.Width > 0 && First.At(First.Width / 2, First.Height / 2) == ViewerBackground;
             }
             if (!Drawn)
-                Failure =
-                    First.Width ? "the viewer drew no frame" : "the viewer showed no frame that could be read back";
+                Failure = First.Width ? "the viewer's frames do not show its grey background at the centre"
+                                      : "the viewer drew no frame";
         }
     }
     const std::string Said = ChildOutput(Viewer);

@@ -20,7 +20,7 @@
 
 namespace {
 
-const char* const Usage = R"(usage: pathwick-snapshot [--keys SEQUENCE] [--size WxH] [--state] [--explain] OUT.png
+const char* const Usage = R"(usage: pathwick-snapshot [--keys SEQUENCE] [--size WxH] [--state] [--explain] OUT.png|-
 
 Runs the pathwick viewer that is installed beside this tool under a virtual X
 server (Xvfb) of its own, types SEQUENCE into its window, waits until the

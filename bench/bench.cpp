@@ -1,7 +1,8 @@
 // What the viewer costs: the marker arithmetic per call (Google Benchmark), a
 // full frame against an empty one (clear and swap) in the same window, taken in
-// alternating rounds so drift hits both alike, and start-up to the first frame.
-// Without a DISPLAY it starts a virtual X server of its own.
+// alternating rounds so drift hits both alike, start-up to the first frame, and
+// whole runs of pathwick-snapshot. Without a DISPLAY it starts a virtual X
+// server of its own.
 #include "harness/session.h"
 #include "overlay/square_edge.h"
 #include "render/frame.h"
@@ -16,8 +17,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -151,13 +156,83 @@ void StartUp(const std::string& Name, const char* Viewer)
                 *std::min_element(Times.begin(), Times.end()) * 1e3);
 }
 
+// Whole runs of each pathwick-snapshot in `Tools`, start to exit: with no
+// keys (the first frame) and with 135. Each round runs every tool and both
+// kinds, in a rotating order, so that all of them meet the same load; the
+// ratio of 135 keys to none is taken within a round.
+void SnapshotRuns(const std::vector<std::string>& Tools)
+{
+    char Template[] = "/tmp/pathwick-bench.XXXXXX";
+    if (!mkdtemp(Template)) {
+        std::fprintf(stderr, "bench: no scratch folder\n");
+        return;
+    }
+    const std::string Out = std::string(Template) + "/snapshot.png";
+    const std::vector<std::string> Kinds[2] = {{Out}, {"--keys", "d*135", Out}};
+    constexpr int Rounds = 21;
+    std::vector<std::vector<double>> Times(Tools.size() * 2), Ratios(Tools.size());
+    for (int Round = 0; Round < Rounds; ++Round) {
+        std::vector<double> This(Times.size());
+        for (size_t k = 0; k < Times.size(); ++k) {
+            const size_t Run = (k + Round) % Times.size();
+            const double Start = Now();
+            ChildProcess Tool = StartChild(Tools[Run / 2], Kinds[Run % 2], "");
+            const int Status = WaitChild(Tool, 60);
+            This[Run] = Now() - Start;
+            StopChild(Tool);
+            if (Status == -1 || !WIFEXITED(Status) || WEXITSTATUS(Status) != 0) {
+                std::fprintf(stderr, "bench: %s failed\n", Tools[Run / 2].c_str());
+                std::filesystem::remove_all(Template);
+                return;
+            }
+        }
+        for (size_t k = 0; k < Times.size(); ++k)
+            Times[k].push_back(This[k]);
+        for (size_t t = 0; t < Tools.size(); ++t)
+            Ratios[t].push_back(This[2 * t + 1] / This[2 * t]);
+    }
+    std::filesystem::remove_all(Template);
+    auto Show = [](const char* Name, std::vector<double> V, const char* Format) {
+        std::sort(V.begin(), V.end());
+        std::printf("    %-8s", Name);
+        std::printf(Format, V[V.size() / 2], V[V.size() / 4], V[3 * V.size() / 4]);
+        std::printf("\n");
+    };
+    std::printf("\npathwick-snapshot, start to exit, %d rounds; median [quartiles], and the ratio of 135 keys to"
+                " none in the same round:\n",
+                Rounds);
+    for (size_t t = 0; t < Tools.size(); ++t) {
+        std::printf("  %s\n", Tools[t].c_str());
+        std::vector<double> Ms[2];
+        for (int k = 0; k < 2; ++k)
+            for (const double T : Times[2 * t + k])
+                Ms[k].push_back(T * 1e3);
+        Show("no keys", Ms[0], " %6.1f ms [%.1f, %.1f]");
+        Show("d*135", Ms[1], " %6.1f ms [%.1f, %.1f]");
+        Show("ratio", Ratios[t], " %6.3f [%.3f, %.3f]");
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
+    // --snapshot=PATH: another build's pathwick-snapshot (with its pathwick
+    // beside it) to time in the same rounds as this one.
+    std::vector<std::string> Tools = {PATHWICK_SNAPSHOT};
+    int Kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        const std::string Word = argv[i];
+        if (Word.rfind("--snapshot=", 0) == 0)
+            Tools.push_back(Word.substr(11));
+        else
+            argv[Kept++] = argv[i];
+    }
+    argc = Kept;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    SnapshotRuns(Tools);
 
     const char* UserDisplay = std::getenv("DISPLAY");
     XServer Server;

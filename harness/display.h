@@ -1,5 +1,6 @@
 // A virtual X server and what a user does on it: find a window, focus it,
-// press keys through XTEST, resize it, and read its pixels back.
+// press keys through XTEST, resize it, and read its pixels back; and the
+// frames a window is given, as the X Damage extension reports them.
 #pragma once
 
 #include "harness/image.h"
@@ -17,6 +18,7 @@ typedef unsigned long Window;
 struct XServer {
     ChildProcess Process;
     std::string Display; // ":N"
+    std::string Failure; // why it did not start, in one line
 };
 
 // Starts Xvfb on the first free display number; empty Display if it failed.
@@ -62,3 +64,18 @@ struct PictureWait {
 // seconds (for one grab when 0), or `Seconds` pass.
 PictureWait WaitForPicture(Display* Dpy, Window Win, const std::function<bool(const Image&)>& Done, double Seconds,
                            double SteadyFor = 0);
+
+// The frames drawn into one window, counted from DAMAGE reports.
+struct FrameWatch {
+    unsigned long Damage = 0; // 0 if the server has no DAMAGE extension
+    int EventBase = 0;
+    Window Win = 0;
+};
+
+// Starts counting the frames drawn into `Win`.
+FrameWatch WatchFrames(Display* Dpy, Window Win);
+
+// Waits until the server has handled every request sent so far (the keys
+// typed, say), then until `Count` more frames have been drawn into the
+// window. False if the window was unmapped or destroyed, or `Seconds` passed.
+bool WaitForFrames(Display* Dpy, const FrameWatch& Watch, int Count, double Seconds);

@@ -9,22 +9,34 @@
 #include <cstdlib>
 #include <cstring>
 
-bool WritePng(const std::string& Path, const Image& Picture)
+std::string EncodePng(const Image& Picture)
 {
     if (Picture.Width <= 0 || Picture.Height <= 0)
-        return false;
+        return "";
     png_image Png;
     std::memset(&Png, 0, sizeof Png);
     Png.version = PNG_IMAGE_VERSION;
     Png.width = static_cast<png_uint_32>(Picture.Width);
     Png.height = static_cast<png_uint_32>(Picture.Height);
     Png.format = PNG_FORMAT_RGB;
+    png_alloc_size_t Size = 0;
+    if (!png_image_write_to_memory(&Png, nullptr, &Size, 0, Picture.Pixels.data(), 0, nullptr))
+        return "";
+    std::string Bytes(Size, '\0');
+    if (!png_image_write_to_memory(&Png, Bytes.data(), &Size, 0, Picture.Pixels.data(), 0, nullptr))
+        return "";
+    Bytes.resize(Size);
+    return Bytes;
+}
+
+bool WriteWhole(const std::string& Path, const std::string& Bytes)
+{
     std::string Temporary = Path + ".XXXXXX";
     const int Fd = mkstemp(Temporary.data());
     if (Fd < 0)
         return false;
     FILE* File = fdopen(Fd, "wb");
-    bool Written = File && png_image_write_to_stdio(&Png, File, 0, Picture.Pixels.data(), 0, nullptr) != 0;
+    bool Written = File && std::fwrite(Bytes.data(), 1, Bytes.size(), File) == Bytes.size();
     Written = File ? std::fclose(File) == 0 && Written : (close(Fd), false);
     // mkstemp makes the file private; give it the mode an ordinary new file gets.
     const mode_t Umask = umask(0);

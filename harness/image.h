@@ -19,9 +19,12 @@ struct Image {
     Rgb At(int X, int Y) const { return Pixels[static_cast<size_t>(Y) * Width + X]; }
 };
 
-// Writes an 8-bit RGB PNG through a temporary file beside `Path`, renamed into
-// place only once complete, so a failure leaves no partial file; false on failure.
-bool WritePng(const std::string& Path, const Image& Picture);
+// The picture as the bytes of an 8-bit RGB PNG file; empty on failure.
+std::string EncodePng(const Image& Picture);
+
+// Writes `Bytes` to a temporary file beside `Path`, renamed into place only
+// once complete, so a failure leaves no partial file; false on failure.
+bool WriteWhole(const std::string& Path, const std::string& Bytes);
 
 // Reads a PNG as 8-bit RGB (any alpha dropped); an empty image on failure.
 Image ReadPng(const std::string& Path);

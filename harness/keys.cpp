@@ -1,17 +1,22 @@
 // The key syntax of the window tests and of pathwick-snapshot.
 #include "harness/keys.h"
 
+#include <strings.h>
+
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
 
-// Named keys, with the character each types (0 for none).
+// Named keys, by the name X gives them, with the character each types (0 for
+// none). Any letter case names them, and Enter is Return.
 struct NamedKey {
     const char* Name;
     char Typed;
 };
 const NamedKey NamedKeys[] = {{"space", ' '}, {"Return", '\r'}, {"Left", 0}, {"Right", 0}, {"Up", 0}, {"Down", 0}};
+const char* const ValidKeys = "a letter, a digit, space, Return (or Enter), Left, Right, Up or Down";
 
 // The key a word names; false if it names none.
 bool KeyFor(const std::string& Name, Key& Out)
@@ -21,12 +26,31 @@ bool KeyFor(const std::string& Name, Key& Out)
         Out = {std::string(1, static_cast<char>(std::tolower(C))), std::isupper(C) != 0};
         return true;
     }
+    const std::string Wanted = strcasecmp(Name.c_str(), "Enter") == 0 ? "Return" : Name;
     for (const NamedKey& Named : NamedKeys)
-        if (Name == Named.Name) {
-            Out = {Name, false};
+        if (strcasecmp(Wanted.c_str(), Named.Name) == 0) {
+            Out = {Named.Name, false};
             return true;
         }
     return false;
+}
+
+// The text in double quotes, with control characters and every byte outside
+// printable ASCII written as \xHH, so that none of them shows as nothing.
+std::string Quoted(const std::string& Text)
+{
+    std::string Out = "\"";
+    for (const char C : Text) {
+        const unsigned char Byte = static_cast<unsigned char>(C);
+        if (Byte >= 0x20 && Byte < 0x7f) {
+            Out += C;
+        } else {
+            char Escaped[5];
+            std::snprintf(Escaped, sizeof Escaped, "\\x%02x", Byte);
+            Out += Escaped;
+        }
+    }
+    return Out + "\"";
 }
 
 // Parses one word into `Out`; an error message, or empty.
@@ -35,15 +59,15 @@ std::string ParseWord(const std::string& Word, KeyParse& Out)
     const size_t Star = Word.find('*');
     Key Named;
     if (!KeyFor(Word.substr(0, Star), Named))
-        return "unknown key \"" + Word.substr(0, Star) + "\" in \"" + Word + "\"";
+        return "unknown key " + Quoted(Word.substr(0, Star)) + " in " + Quoted(Word) + ": a key is " + ValidKeys;
     long Count = 1;
     if (Star != std::string::npos) {
         const std::string Digits = Word.substr(Star + 1);
         if (Digits.empty() || Digits.size() > 9 || Digits.find_first_not_of("0123456789") != std::string::npos)
-            return "malformed count in \"" + Word + "\": write KEY*COUNT with COUNT a whole number";
+            return "malformed count in " + Quoted(Word) + ": write KEY*COUNT with COUNT a whole number";
         Count = std::atol(Digits.c_str());
         if (Count < 1 || Count > MaxKeyCount)
-            return "count " + Digits + " in \"" + Word + "\" is out of range: 1 to " + std::to_string(MaxKeyCount);
+            return "count " + Digits + " in " + Quoted(Word) + " is out of range: 1 to " + std::to_string(MaxKeyCount);
     }
     if (static_cast<long>(Out.Keys.size()) + Count > MaxSequenceKeys)
         return "more than " + std::to_string(MaxSequenceKeys) + " key presses in all";

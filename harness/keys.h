@@ -25,8 +25,9 @@ constexpr long MaxSequenceKeys = 100000;
 // Words separated by white space, over any number of lines; "#" starts a
 // comment to the end of its line. A word is a key with an optional count,
 // KEY or KEY*COUNT. KEY is one letter or digit (an upper-case letter is typed
-// with Shift) or one of the names space, Return, Left, Right, Up, Down.
-// Escape is not among them: it would end the viewer.
+// with Shift) or one of the names space, Return, Left, Right, Up, Down, in any
+// letter case; Enter is Return. Escape is not among them: it would end the
+// viewer. The error quotes the word, with unprintable bytes as \xHH.
 KeyParse ParseKeys(const std::string& Text);
 
 // What a GLUT keyboard callback receives for each key, in order; keys that

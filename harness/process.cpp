@@ -1,16 +1,37 @@
-// fork and exec with the child's output in a memfd, and waits on a monotonic clock.
+// fork and exec with the child's output in a memfd and in a process group of
+// its own, and waits on a monotonic clock.
 #include "harness/process.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
+
+namespace {
+
+// The process groups of the children not yet stopped, for KillChildGroups.
+std::atomic<pid_t> LiveGroups[16];
+
+void Remember(pid_t Group, pid_t Forget)
+{
+    for (std::atomic<pid_t>& Slot : LiveGroups) {
+        pid_t Expected = Forget;
+        if (Slot.compare_exchange_strong(Expected, Group))
+            return;
+    }
+}
+
+} // namespace
 
 double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
@@ -32,9 +53,14 @@ ChildProcess StartChild(const std::string& Program, const std::vector<std::strin
 {
     ChildProcess Child;
     Child.OutputFd = memfd_create("child-output", 0);
+    // The child writes errno here if exec fails; on success the pipe closes.
+    int ExecFailed[2];
+    if (pipe2(ExecFailed, O_CLOEXEC) != 0)
+        return Child;
     const pid_t Parent = getpid();
     Child.Pid = fork();
     if (Child.Pid == 0) {
+        setpgid(0, 0);
         prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (getppid() != Parent)
             _exit(127);
@@ -43,7 +69,7 @@ ChildProcess StartChild(const std::string& Program, const std::vector<std::strin
         const int In = open(Input.c_str(), O_RDONLY);
         dup2(In, 0);
         for (int Fd = 3; Fd < 1024; ++Fd)
-            if (Fd != KeepFd)
+            if (Fd != KeepFd && Fd != ExecFailed[1])
                 close(Fd);
         if (!Display.empty())
             setenv("DISPLAY", Display.c_str(), 1);
@@ -54,8 +80,26 @@ ChildProcess StartChild(const std::string& Program, const std::vector<std::strin
             Argv.push_back(const_cast<char*>(Word.c_str()));
         Argv.push_back(nullptr);
         execvp(Argv[0], Argv.data());
+        const int Error = errno;
+        (void)!write(ExecFailed[1], &Error, sizeof Error);
         _exit(127);
     }
+    close(ExecFailed[1]);
+    if (Child.Pid > 0) {
+        // Set on both sides, so that the group exists whichever runs first.
+        setpgid(Child.Pid, Child.Pid);
+        Child.Group = Child.Pid;
+        Remember(Child.Group, 0);
+        int Error = 0;
+        ssize_t Count;
+        while ((Count = read(ExecFailed[0], &Error, sizeof Error)) < 0 && errno == EINTR) { }
+        if (Count == sizeof Error) {
+            Child.ExecError = Error;
+            waitpid(Child.Pid, &Child.WaitStatus, 0);
+            Child.Pid = -1;
+        }
+    }
+    close(ExecFailed[0]);
     return Child;
 }
 
@@ -73,7 +117,17 @@ bool Running(ChildProcess& Child)
 
 int WaitChild(ChildProcess& Child, double Seconds)
 {
-    return PollUntil([&] { return !Running(Child); }, Seconds) ? Child.WaitStatus : -1;
+    // Woken the moment the child ends; polled where pidfds are missing.
+    // (glibc 2.36's <sys/pidfd.h> declares pidfd_open without C linkage.)
+    const int Fd = Child.Pid > 0 ? static_cast<int>(syscall(SYS_pidfd_open, Child.Pid, 0)) : -1;
+    if (Fd < 0)
+        return PollUntil([&] { return !Running(Child); }, Seconds) ? Child.WaitStatus : -1;
+    const double End = Now() + Seconds;
+    pollfd Ended = {Fd, POLLIN, 0};
+    while (Running(Child) && Now() < End)
+        poll(&Ended, 1, static_cast<int>((End - Now()) * 1000) + 1);
+    close(Fd);
+    return Running(Child) ? -1 : Child.WaitStatus;
 }
 
 void StopChild(ChildProcess& Child)
@@ -86,10 +140,24 @@ void StopChild(ChildProcess& Child)
             Child.Pid = -1;
         }
     }
+    // Whatever the child started and left behind in its group goes too; the
+    // group's number cannot be handed out again while any member lives.
+    if (Child.Group > 0) {
+        kill(-Child.Group, SIGKILL);
+        Remember(0, Child.Group);
+        Child.Group = -1;
+    }
     if (Child.OutputFd >= 0) {
         close(Child.OutputFd);
         Child.OutputFd = -1;
     }
+}
+
+void KillChildGroups()
+{
+    for (const std::atomic<pid_t>& Slot : LiveGroups)
+        if (const pid_t Group = Slot.load(); Group > 0)
+            kill(-Group, SIGKILL);
 }
 
 std::string ChildOutput(const ChildProcess& Child)

@@ -24,7 +24,7 @@ ViewerSession::ViewerSession(const std::string& ViewerPath, const SessionOptions
         Server = StartXServer(Options.ScreenWidth, Options.ScreenHeight);
         DisplayName = Server.Display;
         if (DisplayName.empty()) {
-            Failure = "could not start Xvfb (Debian package xvfb)";
+            Failure = Server.Failure;
             return;
         }
     }
@@ -34,21 +34,33 @@ ViewerSession::ViewerSession(const std::string& ViewerPath, const SessionOptions
         Failure = "could not connect to the X server " + DisplayName;
         return;
     }
+    // Looked for every millisecond, since each one counts in a snapshot.
     const bool Shown = PollUntil(
         [&] {
             Win = FindWindow(Dpy, ViewerCaption);
             return Win != 0 || !Running(Viewer);
         },
-        Options.Seconds);
+        Options.Seconds, 0.001);
     if (!Shown || !Win) {
         Failure = std::string("the viewer showed no window titled \"") + ViewerCaption + "\"" + Ended(Viewer);
     } else {
         FocusWindow(Dpy, Win);
-        const PictureWait Frame = WaitForPicture(
-            [](const Image& P) { return P.At(P.Width / 2, P.Height / 2) == ViewerBackground; }, Options.Seconds);
-        First = Frame.Last;
-        if (!Frame.Met)
-            Failure = First.Width ? "the viewer drew no frame" : "the viewer's window could not be read back";
+        Frames = WatchFrames(Dpy, Win);
+        if (!Frames.Damage) {
+            Failure = "the X server " + DisplayName + " has no DAMAGE extension";
+        } else {
+            // A frame may have gone by before we watched; the viewer draws
+            // the next one at once.
+            const double End = Now() + Options.Seconds;
+            bool Drawn = false;
+            while (!Drawn && WaitForFrames(Dpy, Frames, 1, End - Now())) {
+                First = GrabWindow(Dpy, Win);
+                Drawn = First.Width > 0 && First.At(First.Width / 2, First.Height / 2) == ViewerBackground;
+            }
+            if (!Drawn)
+                Failure = First.Width ? "the viewer's frames do not show its grey background at the centre"
+                                      : "the viewer drew no frame";
+        }
     }
     const std::string Said = ChildOutput(Viewer);
     if (!Failure.empty() && !Said.empty())
@@ -70,16 +82,32 @@ void ViewerSession::Type(const std::vector<Key>& Keys) const
     Sync(Dpy);
 }
 
+Image ViewerSession::PictureAfterKeys(double Seconds) const
+{
+    // The swap of Mesa's software renderer waits for the server's reply
+    // after putting the frame, and the viewer's events come before that
+    // reply; so the swap of the first frame reported after the keys returns
+    // with all of them read. GLUT hands read events to the viewer once per
+    // turn of its loop, in which it may draw twice (a pending redisplay,
+    // then the idle callback), so the second frame after that one is the
+    // first sure to show every key.
+    if (!WaitForFrames(Dpy, Frames, 3, Seconds))
+        return {};
+    return GrabWindow(Dpy, Win);
+}
+
 PictureWait ViewerSession::WaitForPicture(const std::function<bool(const Image&)>& Done, double Seconds,
                                           double SteadyFor) const
 {
     return ::WaitForPicture(Dpy, Win, Done, Seconds, SteadyFor);
 }
 
-int ViewerSession::Quit(double Seconds)
+int ViewerSession::Quit(double Seconds, const std::function<void()>& Meanwhile)
 {
     PressKey(Dpy, {"Escape"});
     Sync(Dpy);
+    if (Meanwhile)
+        Meanwhile();
     return WaitChild(Viewer, Seconds);
 }
 

@@ -33,16 +33,22 @@ struct ViewerSession {
     ChildProcess Viewer;
     Display* Dpy = nullptr;
     Window Win = 0;
+    FrameWatch Frames; // the frames drawn into Win
     Image First;
 
     // Types the keys and waits until the X server has sent them on.
     void Type(const std::vector<Key>& Keys) const;
 
+    // The window once the viewer has drawn a whole frame after every key
+    // typed so far; an empty image if the window went away or `Seconds` passed.
+    Image PictureAfterKeys(double Seconds = 15) const;
+
     PictureWait WaitForPicture(const std::function<bool(const Image&)>& Done, double Seconds = 15,
                                double SteadyFor = 0) const;
 
-    // Presses Escape; the viewer's wait status, or -1 if it still runs after `Seconds`.
-    int Quit(double Seconds = 20);
+    // Presses Escape and runs `Meanwhile`, if given, while the viewer ends;
+    // the viewer's wait status, or -1 if it still runs after `Seconds`.
+    int Quit(double Seconds = 20, const std::function<void()>& Meanwhile = {});
 
     // What the viewer has written to its stdout and stderr.
     std::string Output() const;

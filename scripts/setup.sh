@@ -7,7 +7,8 @@ Root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # Packages to build and run the viewer, its headless screenshot and its tests.
 # shellcheck disable=SC2034 # used by the scripts that source this one
 BuildPackages=(cmake g++ make libglut-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri
-               libgtest-dev libbenchmark-dev libx11-dev libxtst-dev libpng-dev libcairo2-dev pkg-config xvfb)
+               libgtest-dev libbenchmark-dev libx11-dev libxtst-dev libxdamage-dev libpng-dev libcairo2-dev
+               pkg-config xvfb)
 
 # Installs whichever of the named packages are missing.
 Need() {

@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <string>
+#include <vector>
 
 bool CameraModelView(const std::string& Display, float ModelView[16])
 {
@@ -31,6 +33,83 @@ bool CameraModelView(const std::string& Display, float ModelView[16])
     glutExit();
     return true;
 }
+
+namespace {
+
+// A caption's wording: paragraphs, each of pieces that share a line, `Gap`
+// apart, where they fit, and start new lines where they do not.
+struct Paragraph {
+    std::vector<std::string> Pieces;
+    const char* Gap;
+};
+using Wording = std::vector<Paragraph>;
+
+struct Caption {
+    double Size = 0; // font size, pixels
+    std::vector<std::string> Lines;
+    double Band() const { return (0.3 + 1.25 * static_cast<double>(Lines.size())) * Size; }
+};
+
+double TextWidth(cairo_t* Cr, const std::string& Text)
+{
+    cairo_text_extents_t Extents;
+    cairo_text_extents(Cr, Text.c_str(), &Extents);
+    return std::max(Extents.x_advance, Extents.x_bearing + Extents.width);
+}
+
+// `Words` in lines no wider than `Width` at the current font size; no lines
+// if a piece alone is wider.
+std::vector<std::string> Wrap(cairo_t* Cr, const Wording& Words, double Width)
+{
+    std::vector<std::string> Lines;
+    for (const Paragraph& Part : Words) {
+        std::string Line;
+        for (const std::string& Piece : Part.Pieces) {
+            if (TextWidth(Cr, Piece) > Width)
+                return {};
+            const std::string Longer = Line.empty() ? Piece : (Line + Part.Gap).append(Piece);
+            if (!Line.empty() && TextWidth(Cr, Longer) <= Width) {
+                Line = Longer;
+            } else {
+                if (!Line.empty())
+                    Lines.push_back(Line);
+                Line = Piece;
+            }
+        }
+        Lines.push_back(Line);
+    }
+    return Lines;
+}
+
+// The first wording, longest first, that fits across the picture and in a
+// third of its height, at the largest font size from `Size` down to 8
+// pixels. If none does, the last wording at 8 pixels with each line cut
+// short and ended with an ellipsis.
+Caption FitCaption(cairo_t* Cr, int W, int H, const std::vector<Wording>& Wordings, double Size)
+{
+    constexpr double Smallest = 8;
+    Caption Fitted;
+    for (const Wording& Words : Wordings)
+        for (Fitted.Size = Size; Fitted.Size >= Smallest;
+             Fitted.Size = std::min(Fitted.Size - 1, std::floor(Fitted.Size))) {
+            cairo_set_font_size(Cr, Fitted.Size);
+            Fitted.Lines = Wrap(Cr, Words, W - 1.2 * Fitted.Size);
+            if (!Fitted.Lines.empty() && Fitted.Band() <= H / 3.0)
+                return Fitted;
+        }
+    Fitted.Size = Smallest;
+    cairo_set_font_size(Cr, Fitted.Size);
+    Fitted.Lines.clear();
+    for (const Paragraph& Part : Wordings.back())
+        for (std::string Line : Part.Pieces) {
+            while (!Line.empty() && TextWidth(Cr, Line + "\u2026") > W - 1.2 * Fitted.Size)
+                Line.pop_back();
+            Fitted.Lines.push_back(Line + "\u2026");
+        }
+    return Fitted;
+}
+
+} // namespace
 
 Image ExplainPicture(const Image& Picture, const float ModelView[16])
 {
@@ -66,14 +145,44 @@ Image ExplainPicture(const Image& Picture, const float ModelView[16])
         cairo_clip(Cr);
     }
 
-    // The inner square (a rectangle in a stretched window) the marker lives on.
+    // The caption goes on a dark band along the edge away from the marker,
+    // as much of it as fits there.
+    char Camera[3][64];
+    std::snprintf(Camera[0], sizeof Camera[0], "pitch %g", double(CameraPitch));
+    std::snprintf(Camera[1], sizeof Camera[1], "yaw %g", double(CameraYaw));
+    std::snprintf(Camera[2], sizeof Camera[2], "position (%.2f, %.2f, %.2f)", double(CameraX), double(CameraY),
+                  double(CameraZ));
+    const bool Behind = OverlayMarker(ModelView, TargetWorldPosition).state == PW_MARKER_BEHIND;
+    const Paragraph Where = !Vertex ? Paragraph{{"target on the line of sight:", "no marker"}, " "}
+        : Behind                    ? Paragraph{{"target behind the camera:", "the marker looks the same"}, " "}
+                                    : Paragraph{{"target in front of the camera"}, " "};
+    const Paragraph Briefly = !Vertex ? Paragraph{{"no marker"}, " "}
+        : Behind                      ? Paragraph{{"target", "behind"}, " "}
+                                      : Paragraph{{"target", "in front"}, " "};
+    const Paragraph Angles = {{Camera[0], Camera[1]}, "  "};
+    cairo_select_font_face(Cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    const Caption Text = FitCaption(Cr, W, H,
+                                    {{{{Camera[0], Camera[1], Camera[2]}, "  "}, Where},
+                                     {Angles, Briefly},
+                                     {{{!Vertex      ? "no marker"
+                                            : Behind ? "behind"
+                                                     : "in front"},
+                                       " "}}},
+                                    std::max(11.0, std::min(16.0, W / 40.0)));
+    const double Band = Text.Band(), Top = My > Cy ? 0 : H - Band;
+
+    // The inner square (a rectangle in a stretched window) the marker lives
+    // on, left out under the band.
+    cairo_save(Cr);
+    cairo_rectangle(Cr, 0, Top == 0 ? Band : 0, W, H - Band);
+    cairo_clip(Cr);
     cairo_set_line_width(Cr, 1.5);
     const double Dash[] = {6, 4};
     cairo_set_dash(Cr, Dash, 2, 0);
     cairo_set_source_rgba(Cr, 1.0, 0.8, 0.2, 0.9);
     cairo_rectangle(Cr, Cx - Half * Sx, Cy - Half * Sy, 2 * Half * Sx, 2 * Half * Sy);
     cairo_stroke(Cr);
-    cairo_set_dash(Cr, nullptr, 0, 0);
+    cairo_restore(Cr);
 
     cairo_set_source_rgba(Cr, 1.0, 0.8, 0.2, 1.0);
     cairo_arc(Cr, Cx, Cy, 3, 0, 2 * M_PI);
@@ -93,26 +202,14 @@ Image ExplainPicture(const Image& Picture, const float ModelView[16])
         cairo_stroke(Cr);
     }
 
-    // The caption, on a dark band along the edge away from the marker.
-    char Line[2][160];
-    std::snprintf(Line[0], sizeof Line[0], "pitch %g  yaw %g  position (%.2f, %.2f, %.2f)", double(CameraPitch),
-                  double(CameraYaw), double(CameraX), double(CameraY), double(CameraZ));
-    const bool Behind = OverlayMarker(ModelView, TargetWorldPosition).state == PW_MARKER_BEHIND;
-    std::snprintf(Line[1], sizeof Line[1], "%s",
-                  !Vertex       ? "target on the line of sight: no marker"
-                      : !Behind ? "target in front of the camera"
-                                : "target behind the camera: the marker looks the same");
-    const double Size = std::max(11.0, std::min(16.0, W / 40.0));
-    const double Band = 2.8 * Size, Top = My > Cy ? 0 : H - Band;
     cairo_set_source_rgba(Cr, 0, 0, 0, 0.6);
     cairo_rectangle(Cr, 0, Top, W, Band);
     cairo_fill(Cr);
-    cairo_select_font_face(Cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-    cairo_set_font_size(Cr, Size);
+    cairo_set_font_size(Cr, Text.Size);
     cairo_set_source_rgb(Cr, 1, 1, 1);
-    for (int i = 0; i < 2; ++i) {
-        cairo_move_to(Cr, 0.6 * Size, Top + (1.15 + 1.25 * i) * Size);
-        cairo_show_text(Cr, Line[i]);
+    for (size_t i = 0; i < Text.Lines.size(); ++i) {
+        cairo_move_to(Cr, 0.6 * Text.Size, Top + (1.15 + 1.25 * static_cast<double>(i)) * Text.Size);
+        cairo_show_text(Cr, Text.Lines[i].c_str());
     }
     cairo_destroy(Cr);
 

@@ -1,16 +1,18 @@
 // pathwick-snapshot: starts the pathwick beside it under a virtual X server of
-// its own, types a key sequence into its window, waits for the picture to
-// settle and saves the window as a PNG. Nothing is left running afterwards.
+// its own, types a key sequence into its window, waits for a frame drawn after
+// the last key and saves the window as a PNG. Nothing is left running afterwards.
 #include "harness/session.h"
 #include "scene/keys.h"
 #include "scene/scene_state.h"
 #include "tools/explain.h"
 
+#include <strings.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,29 +20,34 @@
 
 namespace {
 
-const char* const Usage = R"(usage: pathwick-snapshot [--keys SEQUENCE] [--size WxH] [--state] [--explain] OUT.png
+const char* const Usage = R"(usage: pathwick-snapshot [--keys SEQUENCE] [--size WxH] [--state] [--explain] OUT.png|-
 
 Runs the pathwick viewer that is installed beside this tool under a virtual X
 server (Xvfb) of its own, types SEQUENCE into its window, waits until the
-picture holds still and writes the window to OUT.png. The viewer and the X
-server are ended afterwards, whatever happens.
+viewer has drawn a whole frame after the last key and writes the window to
+OUT.png, or to standard output for -. The viewer, anything it started, and
+the X server are ended afterwards, whatever happens.
 
   --keys SEQUENCE  keys to type, e.g. "d*90 q*45": words separated by spaces,
                    each a key with an optional count (KEY or KEY*COUNT, COUNT
                    from 1 to 10000, at most 100000 presses in all). A key is a
-                   letter or digit (upper case is typed with Shift) or one of
-                   space, Return, Left, Right, Up, Down. The viewer's keys are
-                   q/z (pitch), d/a (yaw) and w/s (forward/back).
+                   letter or digit, or one of space, Return (or Enter), Left,
+                   Right, Up, Down, in any letter case. The viewer's keys are
+                   q/z (pitch), d/a (yaw) and w/s (forward/back); an upper-case
+                   letter is typed with Shift, so the viewer ignores it.
   --keys @FILE     the same sequence read from FILE (@- for standard input),
                    over any number of lines; # starts a comment. At most 64 KiB.
   --size WxH       the window's size in pixels, 64 to 4096 each (default 500x500)
   --state          after the keys, print the camera on standard output:
-                   pitch=P yaw=Y x=X y=Y z=Z
+                   pitch=PITCH yaw=YAW x=X y=Y z=Z
   --explain        draw the marker's construction over the picture: the inner
                    square it lives on, the ray towards the target, the marker
                    ringed, and a caption with the camera and whether the
                    target is in front or behind
   --help           show this text
+
+OUT.png must end in .png; - writes the PNG to standard output (not to a
+terminal, and not with --state, which writes there too).
 
 Exit status: 0 when the picture was written, 1 when the run failed, 2 for bad
 arguments. Errors are one line on standard error.)";
@@ -115,6 +122,22 @@ void CheckWritable(const std::string& Path)
         Fail(2, Path + ": is a directory");
 }
 
+// An output the tool can write: a .png file, or - for standard output.
+void CheckOutput(const std::string& Output, bool PrintState)
+{
+    if (Output == "-") {
+        if (PrintState)
+            Fail(2, "--state and an output of - both write to standard output; give a file name for the PNG");
+        if (isatty(STDOUT_FILENO))
+            Fail(2, "standard output is a terminal; send the PNG to a file or a pipe");
+        return;
+    }
+    const std::string Suffix = Output.size() >= 4 ? Output.substr(Output.size() - 4) : "";
+    if (strcasecmp(Suffix.c_str(), ".png") != 0)
+        Fail(2, Output + ": the picture is a PNG; give a name that ends in .png, or - for standard output");
+    CheckWritable(Output);
+}
+
 // The pathwick installed in the same folder as this program, never one on the PATH.
 std::string ViewerBesideUs()
 {
@@ -145,11 +168,22 @@ std::string StateLine()
     return Line;
 }
 
+// Stopped by a signal, the tool takes the process groups of the viewer and
+// the X server with it, with anything the viewer started, and then dies of
+// the same signal.
+void EndOnSignal(int Signal)
+{
+    KillChildGroups();
+    std::signal(Signal, SIG_DFL);
+    raise(Signal);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     std::vector<Key> Keys;
+    bool KeysGiven = false;
     int Width = 500, Height = 500;
     bool PrintState = false, Explain = false;
     std::string Output;
@@ -164,29 +198,35 @@ int main(int argc, char** argv)
             std::printf("%s\n", Usage);
             return 0;
         }
-        if (Word == "--keys")
+        if (Word == "--keys") {
+            if (KeysGiven)
+                Fail(2, "--keys given twice; put all the keys in one sequence (see --help)");
+            KeysGiven = true;
             Keys = KeysFrom(Value());
-        else if (Word == "--size")
+        } else if (Word == "--size") {
             ParseSize(Value(), Width, Height);
-        else if (Word == "--state")
+        } else if (Word == "--state") {
             PrintState = true;
-        else if (Word == "--explain")
+        } else if (Word == "--explain") {
             Explain = true;
-        else if (Word.size() > 1 && Word[0] == '-')
+        } else if (Word.size() > 1 && Word[0] == '-') {
             Fail(2, "unknown option " + Word + " (see --help)");
-        else if (!Output.empty())
+        } else if (!Output.empty()) {
             Fail(2, "one output file only (see --help)");
-        else
+        } else {
             Output = Word;
+        }
     }
     if (Output.empty())
         Fail(2, "no output file given (see --help)");
-    CheckWritable(Output);
+    CheckOutput(Output, PrintState);
 
     SessionOptions Options;
     Options.ScreenWidth = Width, Options.ScreenHeight = Height;
     Options.Arguments = {"-geometry", std::to_string(Width) + "x" + std::to_string(Height) + "+0+0"};
     const std::string Viewer = ViewerBesideUs();
+    for (const int Signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE})
+        std::signal(Signal, EndOnSignal);
     // From here on failures return, so that the session's destructor ends the
     // viewer and the X server.
     ViewerSession Session(Viewer, Options);
@@ -198,33 +238,31 @@ int main(int argc, char** argv)
         return Failed(Session.Failure);
 
     Session.Type(Keys);
-    // The camera stands still after the last key, so a picture that holds for
-    // a third of a second shows all of them.
-    Image Previous;
-    const PictureWait Settled = Session.WaitForPicture(
-        [&](const Image& Picture) {
-            const bool Same = Picture.Width == Previous.Width && Picture.Pixels == Previous.Pixels;
-            Previous = Picture;
-            return Same;
-        },
-        60, 0.3);
-    if (!Settled.Met)
-        return Failed("the picture did not settle within a minute");
-    const int Status = Session.Quit(10);
+    Image Picture = Session.PictureAfterKeys(60);
+    if (Picture.Width == 0)
+        return Failed("the viewer drew no frame after the keys within a minute");
+    // The plain picture is compressed while the viewer ends.
+    std::string Png;
+    const int Status = Session.Quit(10, [&] {
+        if (!Explain)
+            Png = EncodePng(Picture);
+    });
     if (Status == -1 || !WIFEXITED(Status) || WEXITSTATUS(Status) != 0)
         return Failed("the viewer did not end with status 0 on Escape");
     if (!Session.Output().empty())
         return Failed("the viewer printed: " + Session.Output());
     FeedKeys(Keys);
-    Image Picture = Settled.Last;
     if (Explain) {
         float ModelView[16];
         if (!CameraModelView(Session.DisplayName, ModelView))
             return Failed("could not open a GL window to follow the frame");
-        Picture = ExplainPicture(Picture, ModelView);
+        Png = EncodePng(ExplainPicture(Picture, ModelView));
     }
-    if (!WritePng(Output, Picture))
-        return Failed(Output + ": could not write the PNG");
+    const bool Written = !Png.empty() &&
+        (Output == "-" ? std::fwrite(Png.data(), 1, Png.size(), stdout) == Png.size() && std::fflush(stdout) == 0
+                       : WriteWhole(Output, Png));
+    if (!Written)
+        return Failed((Output == "-" ? "standard output" : Output) + ": could not write the PNG");
     if (PrintState)
         std::printf("%s\n", StateLine().c_str());
     return 0;

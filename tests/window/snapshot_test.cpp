@@ -1,6 +1,7 @@
 // pathwick-snapshot as a user runs it: its errors, the keys it types, the
-// camera it reports, what it leaves running, and the README's pictures, which
-// must still be what the commands beside them make.
+// camera it reports, its caption on small pictures, what it leaves running,
+// and the README's pictures, which must still be what the commands beside
+// them make.
 #include "harness/image.h"
 #include "harness/process.h"
 #include "tests/oracle.h"
@@ -17,6 +18,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 
@@ -66,7 +68,8 @@ TEST(Snapshot, HelpExplainsTheTool)
 {
     const ToolRun Help = Snapshot({"--help"});
     EXPECT_EQ(Help.Status, 0);
-    for (const char* Word : {"usage: pathwick-snapshot", "--keys", "@FILE", "--size", "--state", "Xvfb"})
+    for (const char* Word : {"usage: pathwick-snapshot", "--keys", "@FILE", "--size", "--state", "Xvfb",
+                             "pitch=PITCH yaw=YAW x=X y=Y z=Z", "Return (or Enter)", "typed with Shift"})
         EXPECT_NE(Help.Output.find(Word), std::string::npos) << Word;
 }
 
@@ -74,7 +77,20 @@ struct BadInput {
     const char* Name;
     std::vector<std::string> Arguments; // OUT stands for the output path
     const char* Says;
+    const char* Path = nullptr; // the PATH to run the tool with, where it matters
 };
+
+// Runs the tool with PATH set to `Path` (or as it is, for null).
+ToolRun SnapshotWithPath(const std::vector<std::string>& Arguments, const char* Path)
+{
+    const char* Found = std::getenv("PATH");
+    const std::string Was = Found ? Found : "";
+    if (Path)
+        setenv("PATH", Path, 1);
+    ToolRun Run = Snapshot(Arguments);
+    setenv("PATH", Was.c_str(), 1);
+    return Run;
+}
 
 void PrintTo(const BadInput& B, std::ostream* Out) { *Out << B.Name; }
 
@@ -87,6 +103,7 @@ TEST_P(SnapshotRefuses, WithOneLineAndNoFile)
     Folder.Write("bad-line.keys", "d*3   # fine\n\nq*2 x1*4\n");
     Folder.Write("binary.keys", std::string("d*3\0q", 5));
     Folder.Write("huge.keys", std::string(70000, ' ') + "d");
+    Folder.Write("control.keys", "d*3\nq \x01 z\n");
     mkdir((Folder / "folder.keys").c_str(), 0755);
     mkdir((Folder / "out-folder.png").c_str(), 0755);
     std::vector<std::string> Arguments;
@@ -96,17 +113,26 @@ TEST_P(SnapshotRefuses, WithOneLineAndNoFile)
             Filled.replace(At, 3, Folder.Path);
         Arguments.push_back(Filled == "OUT" ? Folder / "out.png" : Filled);
     }
-    const ToolRun Refused = Snapshot(Arguments);
+    const ToolRun Refused = SnapshotWithPath(Arguments, GetParam().Path);
     EXPECT_NE(Refused.Status, 0);
     EXPECT_NE(Refused.Status, -1);
     EXPECT_EQ(Refused.Output.rfind("pathwick-snapshot: ", 0), 0u) << Refused.Output;
     EXPECT_EQ(std::count(Refused.Output.begin(), Refused.Output.end(), '\n'), 1) << Refused.Output;
     EXPECT_NE(Refused.Output.find(GetParam().Says), std::string::npos) << Refused.Output;
     EXPECT_FALSE(Exists(Folder / "out.png"));
+    EXPECT_FALSE(Exists(Folder / "out.jpg"));
 }
 
 const BadInput BadInputs[] = {
-    {"unknown_key", {"--keys", "d*2 x1*3", "OUT"}, "unknown key \"x1\""},
+    {"unknown_key",
+     {"--keys", "d*2 x1*3", "OUT"},
+     "unknown key \"x1\" in \"x1*3\": a key is a letter, a digit, space, Return (or Enter), Left, Right, Up or Down"},
+    {"key_file_control_byte", {"--keys", "@DIR/control.keys", "OUT"}, "control.keys:2: unknown key \"\\x01\""},
+    {"keys_twice", {"--keys", "d*2", "--keys", "a*2", "OUT"}, "--keys given twice"},
+    {"not_png", {"DIR/out.jpg"}, "out.jpg: the picture is a PNG; give a name that ends in .png"},
+    {"no_suffix", {"DIR/png"}, "give a name that ends in .png"},
+    {"stdout_and_state", {"--state", "-"}, "--state and an output of - both write to standard output"},
+    {"xvfb_missing", {"OUT"}, "pathwick-snapshot: Xvfb is not installed (apt-get install xvfb)", "/nonexistent"},
     {"malformed_count", {"--keys", "d*two", "OUT"}, "malformed count"},
     {"absurd_count", {"--keys", "d*1000000", "OUT"}, "out of range"},
     {"escape", {"--keys", "Escape", "OUT"}, "unknown key"},
@@ -145,6 +171,40 @@ TEST(Snapshot, KeyFileAndInlineGiveTheSamePicture)
     // And the keys were typed: the picture is not the first frame's.
     ASSERT_EQ(Snapshot({Folder / "start.png"}).Status, 0);
     EXPECT_FALSE(ReadPng(Folder / "start.png").Pixels == Inline.Pixels);
+}
+
+// Named keys in any letter case, Enter among them, are typed and change
+// nothing the viewer shows; an upper-case .PNG is a PNG name; and - gives the
+// file's very bytes on standard output.
+TEST(Snapshot, AcceptsKeyNamesInAnyCaseAndStandardOutput)
+{
+    Scratch Folder;
+    ASSERT_EQ(Snapshot({"--keys", "d*30", Folder / "plain.png"}).Status, 0);
+    std::ifstream Plain(Folder / "plain.png", std::ios::binary);
+    const std::string Bytes((std::istreambuf_iterator<char>(Plain)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(Bytes.empty());
+    struct Case {
+        const char* Keys;
+        const char* Output;
+    } Cases[] = {
+        {"d*15 space Space SPACE d*15", "names.png"},
+        {"d*15 Return return RETURN Enter enter ENTER d*15", "names.png"},
+        {"d*15 left LEFT Right up UP dOWN d*15", "names.png"},
+        {"d*30", "upper.PNG"},
+        {"d*30", "-"},
+    };
+    for (const Case& C : Cases) {
+        const std::string Out = std::string(C.Output) == "-" ? "-" : Folder / C.Output;
+        const ToolRun Shot = Snapshot({"--keys", C.Keys, Out});
+        ASSERT_EQ(Shot.Status, 0) << C.Keys << " to " << C.Output << ": " << Shot.Output;
+        if (Out == "-") {
+            EXPECT_TRUE(Shot.Output == Bytes) << "standard output is not the PNG file's bytes";
+        } else {
+            const Image Picture = ReadPng(Out);
+            EXPECT_GT(Picture.Width, 0) << C.Keys;
+            EXPECT_TRUE(Picture.Pixels == ReadPng(Folder / "plain.png").Pixels) << C.Keys << " to " << C.Output;
+        }
+    }
 }
 
 // The camera the tool reports, put through the tests' own marker geometry,
@@ -235,6 +295,54 @@ TEST(Snapshot, ExplainDrawsOverTheUnchangedCapture)
     }
 }
 
+// On small pictures the caption is shortened or wrapped to fit: its band, a
+// strip along the edge away from the marker where the picture is darkened,
+// holds all of the white text, none of it touching the picture's edges; and
+// the inner square is not drawn under the band, so the band is grey only.
+TEST(Snapshot, ExplainCaptionStaysInsideSmallPictures)
+{
+    struct Case {
+        const char* Keys;
+        int Side;
+    } Cases[] = {{"d*150", 64}, {"z*40", 64}, {"d*150", 256}, {"z*40", 256}, {"d*150", 500}};
+    Scratch Folder;
+    for (const Case& C : Cases) {
+        const std::string Size = std::to_string(C.Side) + "x" + std::to_string(C.Side);
+        const std::string What = std::string(C.Keys) + " at " + Size;
+        ASSERT_EQ(Snapshot({"--keys", C.Keys, "--size", Size, Folder / "plain.png"}).Status, 0);
+        ASSERT_EQ(Snapshot({"--explain", "--keys", C.Keys, "--size", Size, Folder / "explained.png"}).Status, 0);
+        const Image Plain = ReadPng(Folder / "plain.png"), Drawn = ReadPng(Folder / "explained.png");
+        ASSERT_EQ(Drawn.Width, C.Side);
+        const int W = C.Side, H = C.Side;
+        // The band's rows, found down the left edge, where nothing else is
+        // drawn: those it darkens to 0.4 of the picture's shade all across.
+        auto Darkened = [&](int X, int Y) { return std::abs(Drawn.At(X, Y).R - Plain.At(X, Y).R * 0.4) <= 2; };
+        const bool AtTop = Darkened(0, 0);
+        ASSERT_TRUE(AtTop || Darkened(0, H - 1)) << What << ": no band along the top or bottom edge";
+        int Band = 0;
+        while (Band < H && Darkened(0, AtTop ? Band : H - 1 - Band))
+            ++Band;
+        EXPECT_LE(Band, H / 3 + 1) << What;
+        long Text = 0;
+        for (int Y = 0; Y < H; ++Y)
+            for (int X = 0; X < W; ++X) {
+                const Rgb P = Drawn.At(X, Y);
+                const bool InBand = AtTop ? Y < Band : Y >= H - Band;
+                const bool White = P.R > Plain.At(X, Y).R * 0.4 + 60 && P.R == P.G && P.G == P.B;
+                if (InBand) {
+                    EXPECT_TRUE(P.R == P.G && P.G == P.B) << What << ": colour under the band at " << X << ", " << Y;
+                    Text += White;
+                    EXPECT_FALSE(White && (X < 2 || X >= W - 2 || Y < 2 || Y >= H - 2))
+                        << What << ": the caption touches the edge at " << X << ", " << Y;
+                } else {
+                    EXPECT_FALSE(White && !(P == Plain.At(X, Y)))
+                        << What << ": text outside the band at " << X << ", " << Y;
+                }
+            }
+        EXPECT_GT(Text, 20) << What << ": no caption";
+    }
+}
+
 TEST(Snapshot, RunsThePathwickBesideItNeverOneOnThePath)
 {
     Scratch Folder;
@@ -294,6 +402,44 @@ TEST(Snapshot, LeavesNothingRunningWhenStopped)
                 << "process " << Child << " outlived the tool after signal " << Signal;
         EXPECT_FALSE(Exists(Folder / "out.png"));
         StopChild(Tool);
+    }
+}
+
+// A viewer that starts a child of its own, here a wrapper script in its place,
+// leaves nothing behind either: not when the tool ends as it should, nor when
+// it is stopped with Ctrl-C or SIGTERM while the viewer runs.
+TEST(Snapshot, LeavesNothingOfAViewerThatStartedChildren)
+{
+    for (const int Signal : {0, SIGINT, SIGTERM}) {
+        Scratch Folder;
+        // The tool runs the pathwick beside itself, so a copy of it goes beside the wrapper.
+        std::filesystem::copy_file(PATHWICK_SNAPSHOT, Folder / "pathwick-snapshot");
+        const std::string Wrapper = Folder.Write("pathwick",
+                                                 "#!/bin/sh\nsleep 300 &\necho $! > '" + (Folder / "child.pid") +
+                                                     "'\nexec '" PATHWICK_BINARY "' \"$@\"\n");
+        chmod(Wrapper.c_str(), 0755);
+        ChildProcess Tool = StartChild(Folder / "pathwick-snapshot", {"--keys", "d*30", Folder / "out.png"}, "");
+        pid_t Child = 0;
+        ASSERT_TRUE(PollUntil(
+            [&] {
+                std::ifstream(Folder / "child.pid") >> Child;
+                return Child > 0;
+            },
+            30))
+            << "the wrapper did not start its child";
+        if (Signal)
+            kill(Tool.Pid, Signal);
+        const int Status = WaitChild(Tool, 30);
+        if (Signal) {
+            EXPECT_TRUE(WIFSIGNALED(Status) && WTERMSIG(Status) == Signal) << "status " << Status;
+        } else {
+            EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0) << ChildOutput(Tool);
+        }
+        EXPECT_TRUE(PollUntil([&] { return Gone(Child); }, 10))
+            << "the viewer's child outlived the tool" << (Signal ? " after signal " + std::to_string(Signal) : "");
+        StopChild(Tool);
+        if (!Gone(Child))
+            kill(Child, SIGKILL);
     }
 }
 

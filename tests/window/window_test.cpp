@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 
@@ -209,6 +210,22 @@ TEST_F(ViewerWindow, EscapeEndsWithStatusZero)
     ASSERT_NE(WaitStatus, -1) << "still running after Escape";
     EXPECT_TRUE(WIFEXITED(WaitStatus));
     EXPECT_EQ(WEXITSTATUS(WaitStatus), 0);
+}
+
+// With no display to open, the viewer ends with freeglut's own line and
+// status 1, as its manual page says; it prints nothing of its own.
+TEST(NoDisplay, EndsWithFreeglutsLine)
+{
+    const char* Found = std::getenv("DISPLAY");
+    const std::string Was = Found ? Found : "";
+    unsetenv("DISPLAY");
+    ChildProcess Viewer = StartChild(PATHWICK_BINARY, {}, "");
+    const int WaitStatus = WaitChild(Viewer, 30);
+    if (Found)
+        setenv("DISPLAY", Was.c_str(), 1);
+    EXPECT_TRUE(WaitStatus != -1 && WIFEXITED(WaitStatus) && WEXITSTATUS(WaitStatus) == 1) << WaitStatus;
+    EXPECT_EQ(ChildOutput(Viewer), "freeglut (" PATHWICK_BINARY "): failed to open display ''\n");
+    StopChild(Viewer);
 }
 
 // -geometry as X programs take it; a part that is missing or unusable keeps

@@ -3,13 +3,14 @@
 # the layering and script checks, the GL-free tests, the in-process GL tests
 # and the real-window tests (each starts and stops its own Xvfb), the
 # exhaustive angle sweep, the soak, the same tests again under AddressSanitizer
-# and UBSan, a clang build, the web page in headless Chromium, the format and
+# and UBSan, a clang build, the web page in headless Chromium, the marker
+# library for JavaScript in Node, TypeScript and Chromium, the format and
 # tidy checks, and the Debian package with lintian and its desktop entry.
 set -euo pipefail
 # shellcheck source=setup.sh
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 Need "${BuildPackages[@]}" clang clang-format clang-tidy shellcheck dpkg-dev file git lintian desktop-file-utils \
-     emscripten chromium chromium-driver python3-selenium
+     "${WebPackages[@]}" node-typescript chromium chromium-driver python3-selenium
 cd "$Root"
 Jobs=$(nproc)
 SoakSeconds=${PATHWICK_SOAK_SECONDS:-60}
@@ -54,7 +55,7 @@ Step "clang, warnings as errors: build and unit tests (about 20 s on 2 cores)"
 Build clang
 ctest --test-dir build-clang -L unit -j "$Jobs" --output-on-failure --no-tests=error | tail -n 3
 
-Step "web page: built with emscripten, tested in headless Chromium (about 1 minute on 2 cores)"
+Step "web page and the marker's npm package: built with emscripten, tested in Node and headless Chromium (about 1 minute on 2 cores)"
 Build web
 ctest --test-dir build -L web --output-on-failure --no-tests=error
 

@@ -6,7 +6,7 @@
 set -euo pipefail
 # shellcheck source=setup.sh
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
-Need cmake make emscripten python3
+Need cmake make "${WebPackages[@]}" python3
 Build web "about 10 s on 2 cores"
 cd "$Root/build-web"
 exec python3 -c '

@@ -10,6 +10,7 @@ const ModuleBase64 = "@PATHWICK_MARKER_WASM@";
 const States = ["none", "on-screen", "off-screen", "behind"];
 const Shapes = { rectangle: 0, ellipse: 1 };
 const Sides = ["left", "top", "right", "bottom"];
+const InsetNames = Sides.map((side) => `frame.insets.${side}`);
 // The columns of a batch's markers.
 const Columns = { state: Uint8Array, x: Float32Array, y: Float32Array, angle: Float32Array, distance: Float32Array };
 
@@ -72,7 +73,8 @@ function createMarker(exports) {
     const heap = (exports.pw_marker_js_heap_base() + 15) & ~15;
     let floats, words, bytes;
 
-    // Views die when the memory grows; these follow it.
+    // Views die when the memory grows, which only columnsAt() makes it do
+    // (the module itself allocates nothing); these follow it.
     function refresh() {
         if (floats?.buffer !== memory.buffer) {
             floats = new Float32Array(memory.buffer);
@@ -96,19 +98,20 @@ function createMarker(exports) {
     let own = null;
     let ownTargets = null;
 
-    function writeMatrix(value, name, at) {
-        checkNumbers(value, 16, name);
-        floats.set(value, (heap + at) >> 2);
+    // A short copy: an element at a time beats set() below some dozens.
+    function write(value, length, name, at) {
+        checkNumbers(value, length, name);
+        const to = (heap + at) >> 2;
+        for (let i = 0; i < length; ++i) floats[to + i] = value[i];
     }
 
     // The arguments every call shares; returns the projection's address, or
     // 0 for none.
     function writeView(modelView, projection, frame) {
-        refresh();
-        writeMatrix(modelView, "modelView", ModelViewAt);
+        write(modelView, 16, "modelView", ModelViewAt);
         let projectionAddress = 0;
         if (projection !== null && projection !== undefined) {
-            writeMatrix(projection, "projection", ProjectionAt);
+            write(projection, 16, "projection", ProjectionAt);
             projectionAddress = heap + ProjectionAt;
         }
         if (frame === null || typeof frame !== "object")
@@ -119,10 +122,7 @@ function createMarker(exports) {
         const insets = frame.insets ?? {};
         if (typeof insets !== "object")
             throw new TypeError(`frame.insets must be an object { left, top, right, bottom }, not ${describe(insets)}`);
-        for (let i = 0; i < 4; ++i) {
-            const side = Sides[i];
-            floats[at + 2 + i] = checkNumber(insets[side] ?? 0, `frame.insets.${side}`);
-        }
+        for (let i = 0; i < 4; ++i) floats[at + 2 + i] = checkNumber(insets[Sides[i]] ?? 0, InsetNames[i]);
         const shape = frame.shape ?? "rectangle";
         if (typeof shape !== "string" || !Object.hasOwn(Shapes, shape))
             throw new TypeError(`frame.shape must be 'rectangle' or 'ellipse', not ${JSON.stringify(shape)}`);
@@ -132,8 +132,7 @@ function createMarker(exports) {
 
     function place(modelView, projection, target, frame) {
         const projectionAddress = writeView(modelView, projection, frame);
-        checkNumbers(target, 3, "target");
-        floats.set(target, (heap + TargetAt) >> 2);
+        write(target, 3, "target", TargetAt);
         exports.pw_marker_js_place(heap + ModelViewAt, projectionAddress, heap + TargetAt, heap + FrameAt,
                                    heap + MarkerAt);
         const at = (heap + MarkerAt) >> 2;

@@ -2,12 +2,14 @@
 # A consumer of the packed pathwick-marker tarball: a scratch project installs
 # it from its path with npm, offline and with an empty cache (so that no
 # registry is asked), imports it by its package name in Node and places a
-# marker, and type-checks consumer.ts against it with Debian's tsc. Also
-# checks the tarball's size and that the package depends on nothing.
+# marker, runs the README's JavaScript example as it stands, and type-checks
+# consumer.ts against it with Debian's tsc. Also checks the tarball's size and
+# that the package depends on nothing.
 # Usage: consumer.sh TARBALL
 set -euo pipefail
 Tarball=$(realpath "$1")
 Here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+Readme=$Here/../../../README.md
 Fail() {
     echo "consumer: $*" >&2
     exit 1
@@ -27,6 +29,15 @@ npm install --offline --no-audit --no-fund --ignore-scripts --cache "$Scratch/.n
 
 cp "$Here/consumer.mjs" "$Here/consumer.ts" .
 node consumer.mjs
+
+# The README's example: the first js block under "### From JavaScript".
+awk '/^### From JavaScript/ { found = 1 } inside && /^```$/ { exit } inside { print } found && /^```js$/ { inside = 1 }' \
+    "$Readme" >example.mjs
+[ -s example.mjs ] || Fail "README.md has no js block under ### From JavaScript"
+Printed=$(node example.mjs) || Fail "the README's example failed"
+[ "$(cut -d' ' -f1 <<<"$Printed" | tr '\n' ' ')" = "on-screen off-screen behind " ] ||
+    Fail "the README's example printed: $Printed"
+echo "consumer: the README's example prints $(tr '\n' ';' <<<"$Printed")"
 
 tsc --noEmit --strict --module nodenext --moduleResolution nodenext --target es2022 consumer.ts ||
     Fail "consumer.ts does not type-check against the package"

@@ -21,8 +21,7 @@ PW_MARKER_API void pw_marker_js_place(const float model_view[16], const float pr
  * each marker's fields spread into one column per field. */
 PW_MARKER_API void pw_marker_js_place_columns(const float model_view[16], const float projection[16],
                                               const float* targets, size_t count, const pw_marker_frame* frame,
-                                              unsigned char* state, float* x, float* y, float* angle,
-                                              float* distance)
+                                              unsigned char* state, float* x, float* y, float* angle, float* distance)
 {
     enum { block = 64 };
     pw_marker markers[block];

@@ -4,6 +4,7 @@
 #include "tests/marker/random_views.h"
 
 #include <cmath>
+#include <cstddef>
 #include <limits>
 
 namespace marker_test {
@@ -23,7 +24,6 @@ struct Random {
     double In(double Low, double High) { return Low + (High - Low) * Unit(); }
     bool OneIn(unsigned N) { return Next() % N == 0; }
 };
-
 
 float Inset(Random& R, float Size)
 {
@@ -88,7 +88,7 @@ View MakeView(uint64_t Seed)
         const double Depth = R.OneIn(5) ? R.In(0, 50) : -R.In(0.01, 200);
         const double Spread = R.OneIn(10) ? 1e-6 : 1.5;
         const double Local[3] = {Depth * R.In(-Spread, Spread), Depth * R.In(-Spread, Spread), Depth};
-        for (int i = 0; i < 3; ++i) // world = eye position + R^T local
+        for (size_t i = 0; i < 3; ++i) // world = eye position + R^T local
             V.Target[i] = static_cast<float>(Eye[i] + Rot[3 * i] * Local[0] + Rot[3 * i + 1] * Local[1] +
                                              Rot[3 * i + 2] * Local[2]);
     }

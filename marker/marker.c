@@ -6,6 +6,8 @@
 
 #include <float.h>
 #include <math.h>
+#include <stdint.h>
+#include <string.h>
 
 #ifndef PW_MARKER_VERSION_STRING
 #define PW_MARKER_VERSION_STRING "1.0.0"
@@ -90,14 +92,27 @@ static int inside(const view* v, double x, double y)
     return x >= v->left && x <= v->right && y >= v->top && y <= v->bottom;
 }
 
+/* The power of two that takes m into [1, 2), read off its exponent bits.
+ * Directions from finite float input lie between 2^-597 and 2^958, so m is
+ * always a normal double well inside the range. */
+static double unit_scale(double m)
+{
+    uint64_t bits;
+    memcpy(&bits, &m, sizeof bits);
+    const unsigned biased = (unsigned)(bits >> 52) & 0x7ff;
+    bits = (uint64_t)(2046 - biased) << 52;
+    double scale;
+    memcpy(&scale, &bits, sizeof scale);
+    return scale;
+}
+
 /* Where the ray from the inner centre along (dx, dy), not both 0, meets the
  * border. The direction is scaled by a power of two (exactly) into [1, 2) and
  * rounded to float, so that the corner test's products are exact in double. */
 static void border_point(const view* v, double dx, double dy, pw_marker* m)
 {
-    int exponent;
-    (void)frexp(fmax(fabs(dx), fabs(dy)), &exponent);
-    const float ux = (float)ldexp(dx, 1 - exponent), uy = (float)ldexp(dy, 1 - exponent);
+    const double scale = unit_scale(fabs(dx) > fabs(dy) ? fabs(dx) : fabs(dy));
+    const float ux = (float)(dx * scale), uy = (float)(dy * scale);
     double x, y;
     if (v->ellipse) {
         const double sx = ux / v->half_width, sy = uy / v->half_height;
@@ -165,7 +180,9 @@ static pw_marker place_in_view(const view* v, const float target[3])
         m.state = in_front ? PW_MARKER_OFF_SCREEN : PW_MARKER_BEHIND;
         border_point(v, dx, dy, &m);
     }
-    m.distance = (float)fmin(sqrt(ex * ex + ey * ey + ez * ez), FLT_MAX);
+    /* Finite for finite input: a comparison instead of fmin's call. */
+    const double distance = sqrt(ex * ex + ey * ey + ez * ez);
+    m.distance = (float)(distance < FLT_MAX ? distance : FLT_MAX);
     return m;
 }
 

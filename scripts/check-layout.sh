@@ -20,7 +20,8 @@ declare -A Allowed=(
     [tools]="tools harness render scene overlay"
     [tests]="tests harness scene overlay render pathwick"
     [bench]="bench harness scene overlay render pathwick"
-    [web]="web app"
+    [web]="web app scene"
+    [docs]="pathwick"
 )
 # Folders that must stay free of any graphics or windowing header.
 Pure="marker overlay scene"

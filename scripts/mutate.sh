@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Seeded faults: copies the working tree (uncommitted changes included) to a
 # throwaway folder, builds it, and then, one fault at a time, changes one line
-# of the program, rebuilds, and runs the unit, gl and window tests. Every
-# fault must make some test fail. Run it after changing the tests or the code
-# they cover; it takes some minutes and is not part of scripts/test.sh. It
-# never writes to the working tree.
+# of the program or the marker library, rebuilds, and runs the unit, gl and
+# window tests. Every fault must make some test fail. Run it after changing
+# the tests or the code they cover; it takes some minutes and is not part of
+# scripts/test.sh. It never writes to the working tree.
 set -euo pipefail
 # shellcheck source=setup.sh
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
@@ -13,16 +13,27 @@ Need "${BuildPackages[@]}" git
 # File, the text as it stands, the faulty text, and what the slip is. "\n"
 # stands for a line break. Each text must occur in its file exactly once.
 Faults=(
-    marker/square_edge.cpp "std::atan2(static_cast<double>(NTargetPosition[0]), static_cast<double>(NTargetPosition[1]))" "std::atan2(static_cast<double>(NTargetPosition[1]), static_cast<double>(NTargetPosition[0]))" "atan2's arguments swapped"
-    marker/square_edge.cpp "Second = CentreY - (Dy / Dx) * HalfWidth;" "Second = CentreY + (Dy / Dx) * HalfWidth;" "a flipped sign on the low-x side"
-    marker/square_edge.cpp "First = CentreX + (Dx / Dy) * HalfHeight;" "First = CentreX - (Dx / Dy) * HalfHeight;" "a flipped sign on the high-y side"
-    marker/square_edge.cpp "else if (y > Size)" "else if (y >= Size)" "an off-by-one at the square's bound"
-    marker/square_edge.cpp "First = Cos < 0 ? 0 : Size;" "First = Cos < 0 ? Size : 0;" "the wrong corner on a diagonal"
-    marker/square_edge.cpp "static_cast<double>(Point[1]) * Matrix[4 + i]" "static_cast<double>(Point[1]) * Matrix[4 * i + 1]" "the matrix read by rows, not columns"
-    marker/square_edge.cpp "static_cast<double>(Matrix[12 + i]) * 1.0" "static_cast<double>(Matrix[12 + i]) * 0.0" "the camera's translation dropped from eye space"
-    marker/square_edge.cpp "(CentreY - static_cast<double>(Edge[0])) / MarkerPullIn" "(static_cast<double>(Edge[0]) - CentreY) / MarkerPullIn" "the vertex's vertical sign flipped"
-    marker/square_edge.cpp "if (!(Length > 0) || !std::isfinite(Length))" "if (!std::isfinite(Length))" "no guard for a target on the line of sight"
-    marker/square_edge.h "constexpr double MarkerPullIn = 1.1;" "constexpr double MarkerPullIn = 1.2;" "the pull-in changed"
+    marker/marker.c "const double ex = tx * mv[0] + ty * mv[3]" "const double ex = tx * mv[0] + ty * mv[1]" "the matrix read by rows, not columns"
+    marker/marker.c "tz * mv[7] + mv[10];" "tz * mv[7];" "the camera's translation dropped from eye space"
+    marker/marker.c "        dy = -ey;" "        dy = ey;" "eye-space y not flipped to y down"
+    marker/marker.c "if (in_front && w > 0) {" "if (w != 0) {" "the divide trusted behind the eye"
+    marker/marker.c "            dy = -(p[1] * ex + p[5] * ey) * (v->height / 2);" "            dy = (p[1] * ex + p[5] * ey) * (v->height / 2);" "behind, the vertical direction flipped"
+    marker/marker.c "        if (dx == 0 && dy == 0)\n            return m;\n" "" "no guard for a target on the line of sight"
+    marker/marker.c "if (across > along) {" "if (across >= along) {" "a corner taken as a side"
+    marker/marker.c "            y = clamp(v->centre_y + v->half_width * (uy / fabs((double)ux)), v->top, v->bottom);" "            y = clamp(v->centre_y - v->half_width * (uy / fabs((double)ux)), v->top, v->bottom);" "a flipped sign on the left and right sides"
+    marker/marker.c "            x = ux < 0 ? v->left : v->right;\n            y = uy < 0 ? v->top : v->bottom;\n        }" "            x = ux < 0 ? v->right : v->left;\n            y = uy < 0 ? v->top : v->bottom;\n        }" "the wrong corner"
+    marker/marker.c "const double t = 1 / sqrt(sx * sx + sy * sy);" "const double t = 1 / (sx * sx + sy * sy);" "the ellipse's root forgotten"
+    marker/marker.c "x <= v->right &&" "x < v->right &&" "a projected point on the border taken as outside"
+    marker/marker.c "v->centre_x = (v->left + v->right) / 2;" "v->centre_x = v->width / 2;" "the centre of the viewport, not of the inner area"
+    marker/marker.c "isfinite(inset) && inset > 0" "inset > 0" "an infinite inset taken as it is"
+    marker/marker.c "    if (sum > size) {" "    if (sum > 2 * size) {" "opposite insets not scaled until twice the size"
+    marker/marker.c "(float)(distance < FLT_MAX ? distance : FLT_MAX)" "(float)distance" "the distance not saturated"
+    marker/marker.c " || (projection && !all_finite(projection, 16))" "" "a non-finite projection let through"
+    marker/marker.c "usable && all_finite(target, 3) ? place_in_view" "usable ? place_in_view" "the batch not checking each target"
+    overlay/square_edge.cpp "const float Direction[3] = {Cos, -Sin, -1};" "const float Direction[3] = {Cos, Sin, -1};" "the border point's second component flipped"
+    overlay/square_edge.cpp "Marker.y - Centre" "Centre - Marker.y" "the vertex's vertical sign flipped"
+    overlay/square_edge.cpp "else if (y > Size)" "else if (y >= Size)" "an off-by-one at the square's bound"
+    overlay/square_edge.h "constexpr double MarkerPullIn = 1.1;" "constexpr double MarkerPullIn = 1.2;" "the pull-in changed"
     scene/keys.cpp "if (Angle > 360)" "if (Angle >= 360)" "the fold-back not strict"
     scene/keys.cpp "CameraX += Direction * Sin(Yaw);" "CameraX -= Direction * Sin(Yaw);" "the sideways step reversed"
     scene/keys.cpp "CameraY -= Direction * Sin(Pitch);" "CameraY += Direction * Sin(Pitch);" "the vertical step reversed"

@@ -9,11 +9,6 @@ Root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BuildPackages=(cmake g++ make libglut-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri
                libgtest-dev libbenchmark-dev libx11-dev libxtst-dev libpng-dev libcairo2-dev pkg-config xvfb)
 
-# The web build: emscripten, and Node.js with npm to pack the marker library
-# for JavaScript (npm comes with Node.js from some sources, apart in Debian).
-# shellcheck disable=SC2034 # used by the scripts that source this one
-WebPackages=(emscripten nodejs)
-
 # Installs whichever of the named packages are missing.
 Need() {
     if ! command -v dpkg-query >/dev/null; then
@@ -24,9 +19,6 @@ Need() {
     for Package in "$@"; do
         dpkg-query -W -f='${Status}' "$Package" 2>/dev/null | grep -q 'install ok installed' || Missing+=("$Package")
     done
-    if [[ " $* " == *" nodejs "* ]] && ! command -v npm >/dev/null; then
-        Missing+=(npm)
-    fi
     [ ${#Missing[@]} -eq 0 ] && return 0
     local Sudo=()
     if [ "$(id -u)" != 0 ]; then

@@ -2,15 +2,19 @@
 # Installs what is missing, builds with warnings as errors and runs every test:
 # the layering and script checks, the GL-free tests, the in-process GL tests
 # and the real-window tests (each starts and stops its own Xvfb), the
-# exhaustive angle sweep, the soak, the same tests again under AddressSanitizer
-# and UBSan, a clang build, the web page in headless Chromium, the marker
-# library for JavaScript in Node, TypeScript and Chromium, the format and
-# tidy checks, and the Debian package with lintian and its desktop entry.
+# exhaustive angle sweep and the random marker run, the soak, the same tests
+# again under AddressSanitizer and UBSan, a clang build, the web page in
+# headless Chromium, the marker library for JavaScript in Node, TypeScript and
+# Chromium, the format and tidy checks, the Debian packages with
+# lintian and the desktop entry, and the marker library used as its users
+# would (scripts/check-library.sh).
 set -euo pipefail
 # shellcheck source=setup.sh
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
-Need "${BuildPackages[@]}" clang clang-format clang-tidy shellcheck dpkg-dev file git lintian desktop-file-utils \
-     "${WebPackages[@]}" node-typescript chromium chromium-driver python3-selenium
+Need "${BuildPackages[@]}" clang clang-format clang-tidy shellcheck dpkg-dev file git lintian desktop-file-utils man-db \
+     emscripten nodejs node-typescript chromium chromium-driver python3-selenium
+# npm is Debian's package, or comes with a nodejs that bundles it.
+command -v npm >/dev/null || Need npm
 cd "$Root"
 Jobs=$(nproc)
 SoakSeconds=${PATHWICK_SOAK_SECONDS:-60}
@@ -29,12 +33,12 @@ Build ci
 Step "tests: unit, gl, window"
 ctest --test-dir build -L 'unit|gl|window' -j "$Jobs" --output-on-failure --no-tests=error
 
-Step "tests: exhaustive angle sweep and a ${SoakSeconds} s soak, side by side (about 3 minutes on 2 cores)"
+Step "tests: exhaustive angle sweep, 10^8 random marker views and a ${SoakSeconds} s soak, side by side (about 3 minutes on 2 cores)"
 if ! ctest --test-dir build -L 'exhaustive|soak' -j 2 -V --no-tests=error >build/long-tests.log 2>&1; then
     cat build/long-tests.log
     exit 1
 fi
-grep -hE 'angles checked|soak:|tests passed' build/long-tests.log
+grep -hE 'angles checked|marker cases|soak:|tests passed' build/long-tests.log
 
 Step "tests under AddressSanitizer and UBSan: unit, gl, window (build and run, about 80 s on 2 cores)"
 Build ci-sanitize
@@ -55,23 +59,28 @@ Step "clang, warnings as errors: build and unit tests (about 20 s on 2 cores)"
 Build clang
 ctest --test-dir build-clang -L unit -j "$Jobs" --output-on-failure --no-tests=error | tail -n 3
 
-Step "web page and the marker's npm package: built with emscripten, tested in Node and headless Chromium (about 1 minute on 2 cores)"
+Step "web pages and the marker's npm package: built with emscripten, tested in Node and headless Chromium (about 95 s on 2 cores)"
 Build web
+# axe-core, the accessibility checker the web test injects, as the lock file pins it.
+npm ci --prefix tests/web --no-audit --no-fund --silent
 ctest --test-dir build -L web --output-on-failure --no-tests=error
 
 Step "format and tidy (about 90 s on 2 cores)"
-git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
-if ! git ls-files -z '*.cpp' | xargs -0 -P "$Jobs" -n 1 clang-tidy -p build --quiet >build/tidy.log 2>&1; then
+# The README's example keeps the layout chosen for its readers.
+git ls-files -z '*.c' '*.cpp' '*.h' ':!docs/example.c' | xargs -0 clang-format --dry-run --Werror
+if ! git ls-files -z '*.c' '*.cpp' | xargs -0 -P "$Jobs" -n 1 clang-tidy -p build --quiet >build/tidy.log 2>&1; then
     grep -v 'warnings generated' build/tidy.log
     exit 1
 fi
 echo "clang-format and clang-tidy: clean"
 
-Step "Debian package: lintian and the desktop entry"
-rm -f build/pathwick_*.deb
+Step "Debian packages: lintian and the desktop entry"
+rm -f build/*.deb
 (cd build && cpack -G DEB >/dev/null)
-Packages=(build/pathwick_*.deb)
-dpkg-deb -f "${Packages[0]}" Package Version Depends Recommends
+Packages=(build/libpathwick-marker1_*.deb build/libpathwick-marker-dev_*.deb build/pathwick_*.deb)
+for Package in "${Packages[@]}"; do
+    dpkg-deb -f "$Package" Package Version Depends Recommends
+done
 # desktop-file-validate exits 0 on warnings too: any output is a failure.
 Said=$(desktop-file-validate packaging/pathwick.desktop 2>&1)
 if [ -n "$Said" ]; then
@@ -79,10 +88,13 @@ if [ -n "$Said" ]; then
     exit 1
 fi
 echo "desktop-file-validate: clean"
-if ! Said=$(lintian --fail-on warning --info "${Packages[0]}" 2>&1); then
+if ! Said=$(lintian --fail-on warning --info "${Packages[@]}" 2>&1); then
     echo "$Said" >&2
     echo "pathwick: lintian found warnings or errors" >&2
     exit 1
 fi
 grep -v 'running with root privileges' <<<"$Said" || true
 echo "lintian: no warnings or errors"
+
+Step "the marker library as its users get it: an install, the packages, FetchContent (about 10 s on 15 cores)"
+scripts/check-library.sh build

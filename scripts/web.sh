@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Builds pathwick as a static web page with Debian's emscripten and serves it
 # on 127.0.0.1 at a free port; prints the page's address. Ctrl-C stops the
-# server. The page (build-web/pathwick.html, .js, .wasm) can be put on any
-# static web server as it is.
+# server. The page is one file, build-web/pathwick.html (with its icon,
+# pathwick.svg), which can be put on any static web server as it is, or
+# opened from the file system.
 set -euo pipefail
 # shellcheck source=setup.sh
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
-Need cmake make "${WebPackages[@]}" python3
+Need cmake make emscripten nodejs python3
+# npm packs the marker library for JavaScript; Debian has it apart from nodejs.
+command -v npm >/dev/null || Need npm
 Build web "about 10 s on 2 cores"
 cd "$Root/build-web"
 exec python3 -c '

@@ -99,9 +99,9 @@ Image ExplainPicture(const Image& Picture, const float ModelView[16])
                   double(CameraYaw), double(CameraX), double(CameraY), double(CameraZ));
     const bool Behind = OverlayMarker(ModelView, TargetWorldPosition).state == PW_MARKER_BEHIND;
     std::snprintf(Line[1], sizeof Line[1], "%s",
-                  !Vertex         ? "target on the line of sight: no marker"
+                  !Vertex       ? "target on the line of sight: no marker"
                       : !Behind ? "target in front of the camera"
-                                  : "target behind the camera: the marker looks the same");
+                                : "target behind the camera: the marker looks the same");
     const double Size = std::max(11.0, std::min(16.0, W / 40.0));
     const double Band = 2.8 * Size, Top = My > Cy ? 0 : H - Band;
     cairo_set_source_rgba(Cr, 0, 0, 0, 0.6);

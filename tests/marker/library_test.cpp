@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -24,7 +25,19 @@ const std::vector<Case>& Cases()
     return Table;
 }
 
-bool SameBits(const pw_marker& A, const pw_marker& B) { return std::memcmp(&A, &B, sizeof A) == 0; }
+uint32_t Bits(float Value)
+{
+    uint32_t Out;
+    std::memcpy(&Out, &Value, sizeof Out);
+    return Out;
+}
+
+// Equal bit for bit, so that -0 differs from +0 and a NaN from everything.
+bool SameBits(const pw_marker& A, const pw_marker& B)
+{
+    return A.state == B.state && Bits(A.x) == Bits(B.x) && Bits(A.y) == Bits(B.y) && Bits(A.angle) == Bits(B.angle) &&
+        Bits(A.distance) == Bits(B.distance);
+}
 
 TEST(MarkerLibrary, TableOfCases)
 {
@@ -72,9 +85,8 @@ TEST(MarkerLibrary, ManyEqualsOneAtATimeBitForBit)
     const size_t Count = Targets.size() / 3;
     for (const Case& C : Cases()) {
         const float* Projection = C.HasProjection ? C.Projection : nullptr;
-        std::vector<pw_marker> Out(Count + 1);
-        std::memset(Out.data(), 0xA5, Out.size() * sizeof Out[0]);
-        const pw_marker Guard = Out[Count];
+        const pw_marker Guard = {PW_MARKER_BEHIND, -1, -2, -3, -4};
+        std::vector<pw_marker> Out(Count + 1, Guard);
         ASSERT_EQ(pw_marker_place_many(C.ModelView, Projection, Targets.data(), Count, &C.Frame, Out.data()), Count);
         for (size_t i = 0; i < Count; ++i)
             EXPECT_TRUE(SameBits(Out[i], pw_marker_place(C.ModelView, Projection, &Targets[3 * i], &C.Frame)))

@@ -1,9 +1,10 @@
 // The web test's C++ half. "web_check plan" lists the window tests' key
-// sequences as keys to type; "web_check check DIR" judges the canvas
-// pictures the browser gave (DIR/NAME.png) with the window tests' oracle:
-// the marker's place and shade, the cube's box and shades, the background.
-// Where DIR/NAME.desktop.png exists, it also counts the pixels that differ
-// from the desktop's picture, for the record.
+// sequences as keys to type; "web_check check DIR [NAME KEYS]..." judges the
+// canvas pictures the browser gave (DIR/NAME.png) with the window tests'
+// oracle: the marker's place and shade, the cube's box and shades, the
+// background. Where DIR/NAME.desktop.png exists, it also counts the pixels
+// that differ from the desktop's picture: for the record for the sequences,
+// and none allowed for the extra pictures (taps, a restart, a file).
 #include "harness/image.h"
 #include "harness/keys.h"
 #include "tests/oracle.h"
@@ -102,23 +103,36 @@ long DifferingPixels(const Image& A, const Image& B)
     return Count;
 }
 
-int Check(const std::string& Folder)
+// One picture: the oracle's verdict and, where the desktop's picture is
+// there, how many pixels differ from it; an exact picture must differ in none.
+bool CheckOne(const std::string& Folder, const std::string& Name, const std::string& Keys, bool Exact)
+{
+    const Image Picture = ReadPng(Folder + "/" + Name + ".png");
+    const oracle::Camera Camera = oracle::After(TypedCharacters(ParseKeys(Keys).Keys));
+    std::vector<std::string> Problems = Picture.Width ? Judge(Picture, Camera) : std::vector<std::string>{"no picture"};
+    const Image Desktop = ReadPng(Folder + "/" + Name + ".desktop.png");
+    std::string Versus;
+    if (Desktop.Width) {
+        const long Differ = DifferingPixels(Picture, Desktop);
+        Versus = ", " + std::to_string(Differ) + " pixels differ from the desktop";
+        if (Exact && Differ)
+            Problems.push_back("expected the desktop's picture exactly");
+    }
+    std::printf("%-4s %s%s\n", Problems.empty() ? "ok" : "FAIL", Name.c_str(), Versus.c_str());
+    for (const std::string& Problem : Problems)
+        std::printf("       %s\n", Problem.c_str());
+    return Problems.empty();
+}
+
+// The window tests' sequences, then the extra pictures named on the command
+// line with their keys, which must also equal the desktop's pictures.
+int Check(const std::string& Folder, const std::vector<std::string>& Extras)
 {
     int Failed = 0;
-    for (const Sequence& S : LoadSequences()) {
-        const Image Picture = ReadPng(Folder + "/" + S.Name + ".png");
-        const oracle::Camera Camera = oracle::After(TypedCharacters(ParseKeys(S.Keys).Keys));
-        const std::vector<std::string> Problems =
-            Picture.Width ? Judge(Picture, Camera) : std::vector<std::string>{"no picture"};
-        const Image Desktop = ReadPng(Folder + "/" + S.Name + ".desktop.png");
-        std::string Versus;
-        if (Desktop.Width)
-            Versus = ", " + std::to_string(DifferingPixels(Picture, Desktop)) + " pixels differ from the desktop";
-        std::printf("%-4s %s%s\n", Problems.empty() ? "ok" : "FAIL", S.Name.c_str(), Versus.c_str());
-        for (const std::string& Problem : Problems)
-            std::printf("       %s\n", Problem.c_str());
-        Failed += !Problems.empty();
-    }
+    for (const Sequence& S : LoadSequences())
+        Failed += !CheckOne(Folder, S.Name, S.Keys, false);
+    for (size_t i = 0; i + 1 < Extras.size(); i += 2)
+        Failed += !CheckOne(Folder, Extras[i], Extras[i + 1], true);
     return Failed ? 1 : 0;
 }
 
@@ -129,8 +143,8 @@ int main(int argc, char** argv)
     const std::string Mode = argc > 1 ? argv[1] : "";
     if (Mode == "plan" && argc == 2)
         return Plan();
-    if (Mode == "check" && argc == 3)
-        return Check(argv[2]);
-    std::fprintf(stderr, "usage: web_check plan | web_check check DIR\n");
+    if (Mode == "check" && argc >= 3 && argc % 2 == 1)
+        return Check(argv[2], std::vector<std::string>(argv + 3, argv + argc));
+    std::fprintf(stderr, "usage: web_check plan | web_check check DIR [NAME KEYS]...\n");
     return 2;
 }

@@ -5,9 +5,14 @@ Serves the built page on 127.0.0.1, opens it in headless Chromium (software
 WebGL through SwiftShader) driven by Selenium, types each key sequence of the
 window tests into the canvas, and saves the canvas once it holds still.
 web_check then judges every picture with the window tests' oracle. Also
-checked: the console stays free of errors from loading to Escape, Escape shows
-the ended state, and a browser without WebGL gets a message instead of a blank
-page. Prints the page's weight and the time to its first frame.
+checked, each as a user would meet it: the keyboard alone (Tab in and out of
+the view, Escape, then Enter or Space on "Start again"); a phone (taps and a
+hold on the on-screen controls, a tap on the view, no sideways scrolling at
+400 and 320 pixels); the page opened as a file; the pace of the drawing, and
+none after Escape; a console free of warnings and errors; axe-core's
+accessibility rules; and a browser without WebGL, which gets a message.
+Prints the page's weight, the time to its first frame, its frame rate and
+the browser's processor use while it sits still.
 """
 
 import argparse
@@ -25,14 +30,21 @@ import time
 from selenium import webdriver
 from selenium.webdriver.chrome.options import Options
 from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.keys import Keys
+from selenium.common.exceptions import WebDriverException
 
 # The real browser binary: Debian's /usr/bin/chromium is a wrapper script.
 CHROMIUM = "/usr/lib/chromium/chromium"
 CHROMEDRIVER = "/usr/bin/chromedriver"
 # Wide enough for the 500 by 500 canvas and the keys beside it.
 VIEWPORT = (900, 640)
-PAGE_FILES = ("pathwick.html", "pathwick.js", "pathwick.wasm")
+PHONE = (400, 800)
+NARROWEST = (320, 640)
+PAGE = "pathwick.html"
+CONTROLS = ("pitch up", "pitch down", "yaw left", "yaw right", "step forward", "step back", "End")
+# X's default key repeat, which a held control copies.
+REPEAT_DELAY, REPEAT_INTERVAL = 0.660, 0.040
 
 # Key names of the harness's key syntax, as Selenium types them.
 NAMED_KEYS = {"space": " ", "Return": Keys.RETURN, "Left": Keys.LEFT, "Right": Keys.RIGHT,
@@ -51,6 +63,30 @@ let sum = 0;
 for (let i = 0; i < pixels.length; i += 4) sum = (sum * 31 + pixels[i] + 7 * pixels[i + 1] + 13 * pixels[i + 2]) % 1000000007;
 const centre = 4 * (copy.width * (copy.height / 2) + copy.width / 2);
 return [sum, pixels[centre] === 102 && pixels[centre + 1] === 102 && pixels[centre + 2] === 102];
+"""
+
+# Counts the frames the viewer draws (each clears the canvas once) and the
+# display's refreshes (requestAnimationFrame callbacks), from now on.
+COUNT_FRAMES = """
+window.counted = {frames: 0, refreshes: 0};
+const context = Module.ctx, clear = context.clear.bind(context);
+context.clear = function (mask) { window.counted.frames++; return clear(mask); };
+(function refresh() { window.counted.refreshes++; requestAnimationFrame(refresh); })();
+"""
+# Notes when the controls press a key, from now on.
+COUNT_PRESSES = """
+window.presses = [];
+const press = Module._PressKey;
+Module._PressKey = function (key) { window.presses.push(performance.now()); return press(key); };
+"""
+# The layout as numbers: sideways scrolling, the canvas's size on screen and
+# its drawing buffer, and where the view, the controls and the text are.
+LAYOUT = """
+const box = id => document.getElementById(id).getBoundingClientRect();
+const canvas = document.getElementById('canvas');
+return {scroll: document.documentElement.scrollWidth, width: window.innerWidth,
+        shown: box('canvas').width, buffer: [canvas.width, canvas.height],
+        stage: box('stage'), controls: box('controls'), text: document.querySelector('aside').getBoundingClientRect()};
 """
 
 
@@ -82,13 +118,31 @@ def browser(profile, extra=()):
         options.add_argument(argument)
     options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
     driver = webdriver.Chrome(service=Service(CHROMEDRIVER), options=options)
-    driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
-                           {"width": VIEWPORT[0], "height": VIEWPORT[1], "deviceScaleFactor": 1, "mobile": False})
+    # A headless browser's window has no window manager to keep it focused,
+    # and an unfocused page shows no focus outline: this one keeps it, as a
+    # user's window in front would be.
+    driver.execute_cdp_cmd("Emulation.setFocusEmulationEnabled", {"enabled": True})
+    emulate(driver, VIEWPORT, touch=False)
     return driver
 
 
-def errors_in_console(driver):
-    return [entry["message"] for entry in driver.get_log("browser") if entry["level"] == "SEVERE"]
+def emulate(driver, size, touch):
+    """A desktop of `size`, or a phone's touch screen of that size."""
+    driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                           {"width": size[0], "height": size[1], "deviceScaleFactor": 2 if touch else 1,
+                            "mobile": touch})
+    driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": touch, "maxTouchPoints": 5})
+
+
+def console_problems(driver):
+    """What the page said at level WARNING or SEVERE since the last call."""
+    return [entry["message"] for entry in driver.get_log("browser") if entry["level"] in ("WARNING", "SEVERE")]
+
+
+def quiet_console(driver, when):
+    problems = console_problems(driver)
+    if problems:
+        fail(f"{when}: the console has warnings or errors: {problems}")
 
 
 def wait_for(condition, seconds, what):
@@ -122,6 +176,10 @@ def open_page(driver, url):
     return time.monotonic() - start
 
 
+def focused(driver):
+    return driver.execute_script("return document.activeElement.id || document.activeElement.textContent.slice(0, 40)")
+
+
 def typed(keys):
     """The plan's key words as Selenium types them."""
     text = []
@@ -131,29 +189,248 @@ def typed(keys):
     return "".join(text)
 
 
+def control(driver, name):
+    """The on-screen control whose accessible name is `name`."""
+    found = [button for button in driver.find_elements("css selector", "#controls button")
+             if button.accessible_name == name]
+    if len(found) != 1:
+        fail(f"expected one control named \"{name}\", found {len(found)}")
+    return found[0]
+
+
+def touch(driver, element, seconds=0.0):
+    """A finger on the middle of `element` for `seconds`, then lifted."""
+    x, y = driver.execute_script("""
+        const element = arguments[0];
+        element.scrollIntoView({block: 'nearest'});
+        const box = element.getBoundingClientRect();
+        return [box.left + box.width / 2, box.top + box.height / 2];""", element)
+    driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": [{"x": x, "y": y}]})
+    if seconds:
+        time.sleep(seconds)
+    driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
+
+
+def accessibility_violations(driver, axe):
+    """axe-core's violations on the page as it is now, one line each."""
+    driver.execute_script(axe)
+    violations = driver.execute_async_script("""
+        const done = arguments[arguments.length - 1];
+        axe.run(document).then(result => done(result.violations.map(
+            v => v.id + ': ' + v.help + ' (' + v.nodes.map(n => n.target.join(' ')).join(', ') + ')')));""")
+    return violations
+
+
+def require_accessible(driver, axe, when):
+    violations = accessibility_violations(driver, axe)
+    if violations:
+        fail(f"{when}: axe-core finds {len(violations)} violations: {violations}")
+
+
+def processor_ticks(driver):
+    """Processor time used so far by the browser's processes (those under
+    chromedriver), in clock ticks."""
+    children, ticks = {}, {}
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                with open(f"/proc/{entry}/stat") as stat:
+                    fields = stat.read().rsplit(")", 1)[1].split()
+            except OSError:
+                continue  # ended meanwhile
+            children.setdefault(int(fields[1]), []).append(int(entry))
+            ticks[int(entry)] = int(fields[11]) + int(fields[12])  # user and system time
+    total, todo = 0, list(children.get(driver.service.process.pid, []))
+    while todo:
+        process = todo.pop()
+        total += ticks[process]
+        todo.extend(children.get(process, []))
+    return total
+
+
+def frames_counted(driver):
+    counted = driver.execute_script("return window.counted")
+    return counted["frames"], counted["refreshes"]
+
+
+def pace(driver, seconds=3.0):
+    """Frames drawn and display refreshes a second, and the share of one
+    core the browser used, while the page sits still for `seconds`."""
+    frames, refreshes = frames_counted(driver)
+    ticks, start = processor_ticks(driver), time.monotonic()
+    time.sleep(seconds)
+    frames_after, refreshes_after = frames_counted(driver)
+    ticks_after, elapsed = processor_ticks(driver), time.monotonic() - start
+    return ((frames_after - frames) / elapsed, (refreshes_after - refreshes) / elapsed,
+            (ticks_after - ticks) / os.sysconf("SC_CLK_TCK") / elapsed)
+
+
+def started_again(driver):
+    try:
+        return driver.execute_script("return !document.getElementById('canvas').hidden && "
+                                     "document.activeElement.id === 'canvas'") and \
+            driver.execute_script(CANVAS_STATE)[1]
+    except WebDriverException:
+        return False  # between the old page and the new one
+
+
+def check_keyboard_alone(driver, url, save):
+    """Tab in and out of the view, Escape, then Enter or Space on "Start
+    again", with no pointer at all."""
+    keys = ActionChains(driver)
+    for restart_key, name in ((Keys.ENTER, "restarted_by_enter"), (Keys.SPACE, "restarted_by_space")):
+        open_page(driver, url)
+        if focused(driver) != "canvas":
+            fail("the view does not have the keyboard focus when the page opens")
+        outline = driver.execute_script(
+            "const style = getComputedStyle(document.getElementById('canvas'));"
+            "return [style.outlineStyle, parseFloat(style.outlineWidth)]")
+        if outline[0] == "none" or outline[1] < 1:
+            state = driver.execute_script("return [document.hasFocus(), document.activeElement.id, document.getElementById('canvas').matches(':focus')]")
+            fail(f"the focused view shows no outline ({outline}) {state}")
+        keys.key_down(Keys.SHIFT).send_keys(Keys.TAB).key_up(Keys.SHIFT).perform()
+        if focused(driver) == "canvas":
+            fail("Shift+Tab does not leave the view")
+        keys.send_keys(Keys.TAB).perform()
+        if focused(driver) != "canvas":
+            fail(f"Tab does not reach the view (the focus is on {focused(driver)!r})")
+        keys.send_keys(Keys.TAB).perform()
+        if focused(driver) != CONTROLS[0]:
+            fail(f"Tab does not leave the view for \"{CONTROLS[0]}\" (the focus is on {focused(driver)!r})")
+        # Away from the view, the viewer's keys are the page's: nothing turns.
+        keys.send_keys("dddddqqqqq").perform()
+        keys.key_down(Keys.SHIFT).send_keys(Keys.TAB).key_up(Keys.SHIFT).perform()
+        if focused(driver) != "canvas":
+            fail("Shift+Tab does not come back to the view")
+        save("keys_away_from_the_view", "", settled_canvas(driver))
+        keys.send_keys(Keys.ESCAPE).perform()
+        wait_for(lambda: driver.find_element("id", "ended").is_displayed(), 10, "the ended state after Escape")
+        if focused(driver) != "restart":
+            fail(f"after Escape the focus is on {focused(driver)!r}, not on \"Start again\"")
+        keys.send_keys(restart_key).perform()
+        wait_for(lambda: started_again(driver), 30, "the page again, with the view in focus")
+        save(name, "", settled_canvas(driver))
+        quiet_console(driver, "keyboard alone")
+
+
+def check_pace_and_end(driver, url, axe):
+    """The page draws once per display refresh at most, and not at all after
+    Escape; axe-core finds nothing on the running or the ended page."""
+    open_page(driver, url)
+    require_accessible(driver, axe, "the running page")
+    driver.execute_script(COUNT_FRAMES)
+    time.sleep(0.5)
+    rate, display, busy = pace(driver)
+    if not 0 < rate <= display + 1:
+        fail(f"the page draws {rate:.1f} frames a second, at a display rate of {display:.1f}")
+    driver.find_element("id", "canvas").send_keys(Keys.ESCAPE)
+    wait_for(lambda: driver.find_element("id", "ended").is_displayed(), 10, "the ended state after Escape")
+    if driver.find_element("id", "canvas").is_displayed():
+        fail("the canvas still shows after Escape")
+    if not driver.execute_script("return Module.ctx.isContextLost()"):
+        fail("the viewer's GL context was not given back after Escape")
+    frames = frames_counted(driver)[0]
+    time.sleep(1)
+    after = frames_counted(driver)[0] - frames
+    if after:
+        fail(f"the page drew {after} frames in the second after Escape")
+    require_accessible(driver, axe, "the ended page")
+    quiet_console(driver, "pace and Escape")
+    return rate, display, busy
+
+
+def check_phone(driver, url, axe, save):
+    """A phone: the controls, by touch, do what the keys do; a tap on the view
+    says nothing; the page fits the width at 400 and 320 pixels."""
+    emulate(driver, PHONE, touch=True)
+    open_page(driver, url)
+    check_fits(driver, PHONE)
+    require_accessible(driver, axe, "the running page on a phone")
+    for name in CONTROLS:
+        control(driver, name)
+    touch(driver, driver.find_element("id", "canvas"))
+    right = control(driver, "yaw right")
+    for _ in range(50):
+        touch(driver, right)
+    save("touch_yaw_right_50", "d*50", settled_canvas(driver))
+    quiet_console(driver, "taps")
+
+    # Held, a control repeats: the first repeat after 660 ms, then 25 a second.
+    driver.execute_script(COUNT_PRESSES)
+    touch(driver, right, 1.5)
+    time.sleep(0.3)
+    presses = driver.execute_script("return window.presses")
+    gaps = sorted((b - a) / 1000 for a, b in zip(presses[1:], presses[2:]))
+    if len(presses) < 10 or not REPEAT_DELAY - 0.01 <= (presses[1] - presses[0]) / 1000 <= REPEAT_DELAY + 0.15 or \
+            not REPEAT_INTERVAL - 0.005 <= gaps[len(gaps) // 2] <= REPEAT_INTERVAL + 0.015:
+        fail(f"a hold of 1.5 s pressed {len(presses)} times, first repeat after "
+             f"{presses[1] - presses[0] if len(presses) > 1 else 0:.0f} ms, then every "
+             f"{1000 * gaps[len(gaps) // 2] if gaps else 0:.0f} ms")
+    save("touch_yaw_right_held", f"d*{50 + len(presses)}", settled_canvas(driver))
+
+    touch(driver, control(driver, "End"))
+    wait_for(lambda: driver.find_element("id", "ended").is_displayed(), 10, "the ended state after \"End\"")
+    require_accessible(driver, axe, "the ended page on a phone")
+    quiet_console(driver, "the phone")
+    print(f"phone: 50 taps, a hold of 1.5 s gave {len(presses)} presses "
+          f"(first repeat after {presses[1] - presses[0]:.0f} ms, then every {1000 * gaps[len(gaps) // 2]:.1f} ms)")
+
+    emulate(driver, NARROWEST, touch=True)
+    open_page(driver, url)
+    check_fits(driver, NARROWEST)
+
+
+def check_fits(driver, size):
+    layout = driver.execute_script(LAYOUT)
+    where = f"at {size[0]} by {size[1]}"
+    if layout["width"] != size[0]:
+        fail(f"{where}: the viewport is {layout['width']} wide")
+    if layout["scroll"] > layout["width"]:
+        fail(f"{where}: the page scrolls sideways ({layout['scroll']} pixels wide)")
+    if layout["buffer"] != [500, 500] or not layout["shown"] < size[0]:
+        fail(f"{where}: the canvas shows {layout['shown']} wide, its buffer is {layout['buffer']}")
+    stage, controls, text = layout["stage"], layout["controls"], layout["text"]
+    if controls["top"] < stage["bottom"] or text["top"] < controls["bottom"]:
+        fail(f"{where}: the view, its controls and the text are not stacked in that order: {layout}")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--page", required=True, help="the web preset's build folder")
     parser.add_argument("--check", required=True, help="the web_check program")
-    parser.add_argument("--snapshot", help="pathwick-snapshot, to count pixels against the desktop")
+    parser.add_argument("--axe", required=True, help="axe-core's axe.min.js (npm ci --prefix tests/web)")
+    parser.add_argument("--snapshot", help="pathwick-snapshot, to compare pixels with the desktop")
     parser.add_argument("--out", required=True, help="where to keep the pictures")
     parser.add_argument("--page-picture", help="also save a screenshot of the whole page here")
     arguments = parser.parse_args()
 
-    missing = [name for name in PAGE_FILES if not os.path.isfile(os.path.join(arguments.page, name))]
-    if missing:
-        fail(f"{arguments.page} lacks {', '.join(missing)}: build the page first "
+    page = os.path.join(arguments.page, PAGE)
+    if not os.path.isfile(page):
+        fail(f"{arguments.page} lacks {PAGE}: build the page first "
              "(cmake --preset web && cmake --build --preset web)")
     for program in (CHROMIUM, CHROMEDRIVER):
         if not os.access(program, os.X_OK):
             fail(f"{program} is missing (Debian packages chromium and chromium-driver)")
+    if not os.path.isfile(arguments.axe):
+        fail(f"{arguments.axe} is missing: install axe-core with npm ci --prefix tests/web")
+    with open(arguments.axe) as source:
+        axe = source.read()
     shutil.rmtree(arguments.out, ignore_errors=True)
     os.makedirs(arguments.out)
     plan = subprocess.run([arguments.check, "plan"], check=True, capture_output=True, text=True).stdout
     sequences = [line.split("\t", 1) for line in plan.splitlines() if line]
 
+    # Pictures beyond the window tests' sequences: the keys that give each.
+    extras = {}
+
+    def save(name, keys, picture):
+        with open(os.path.join(arguments.out, f"{name}.png"), "wb") as out:
+            out.write(picture)
+        if name not in dict(sequences):
+            extras[name] = keys
+
     server = serve(arguments.page)
-    url = f"http://127.0.0.1:{server.server_address[1]}/pathwick.html"
+    url = f"http://127.0.0.1:{server.server_address[1]}/{PAGE}"
     profile = tempfile.mkdtemp(prefix="pathwick-web-test.")
     driver = browser(profile)
     try:
@@ -163,39 +440,27 @@ def main():
         first_frames = []
         for name, keys in sequences:
             first_frames.append(open_page(driver, url))
-            if driver.execute_script("return document.activeElement.id") != "canvas":
+            if focused(driver) != "canvas":
                 fail(f"{name}: the canvas does not have the keyboard focus when the page opens")
             canvas = driver.find_element("id", "canvas")
             canvas.click()  # a click gives the focus back, as a user would
             if keys.strip():
                 canvas.send_keys(typed(keys))
-            with open(os.path.join(arguments.out, f"{name}.png"), "wb") as picture:
-                picture.write(settled_canvas(driver))
-            errors = errors_in_console(driver)
-            if errors:
-                fail(f"{name}: errors in the console: {errors}")
-            if arguments.snapshot:
-                desktop = os.path.join(arguments.out, f"{name}.desktop.png")
-                words = " ".join(f"{word.split('+')[-1].upper() if word.startswith('Shift+') else word}"
-                                 for word in keys.split())
-                subprocess.run([arguments.snapshot, "--keys", words, desktop], check=True)
+            save(name, keys, settled_canvas(driver))
+            quiet_console(driver, name)
         if arguments.page_picture:
             open_page(driver, url)
             driver.save_screenshot(arguments.page_picture)
 
-        # Escape ends the viewer: the page says so, and offers to start again.
-        open_page(driver, url)
-        driver.find_element("id", "canvas").send_keys(Keys.ESCAPE)
-        wait_for(lambda: driver.find_element("id", "ended").is_displayed(), 10, "the ended state after Escape")
-        if driver.find_element("id", "canvas").is_displayed():
-            fail("the canvas still shows after Escape")
-        if not driver.find_element("id", "restart").is_displayed():
-            fail("no way to start again after Escape")
-        if not driver.execute_script("return Module.ctx.isContextLost()"):
-            fail("the viewer's GL context still draws after Escape")
-        errors = errors_in_console(driver)
-        if errors:
-            fail(f"errors in the console after Escape: {errors}")
+        check_keyboard_alone(driver, url, save)
+        rate, display, busy = check_pace_and_end(driver, url, axe)
+
+        # Opened as a file, with nothing to fetch.
+        open_page(driver, "file://" + os.path.abspath(page))
+        save("opened_as_a_file", "", settled_canvas(driver))
+        quiet_console(driver, "opened as a file")
+
+        check_phone(driver, url, axe, save)
     finally:
         driver.quit()
 
@@ -210,16 +475,24 @@ def main():
     shutil.rmtree(profile + "-no-webgl", ignore_errors=True)
     server.shutdown()
 
-    weight = {name: os.path.getsize(os.path.join(arguments.page, name)) for name in PAGE_FILES}
     first_frames.sort()
-    print("page weight: " + ", ".join(f"{name} {size} bytes" for name, size in weight.items()) +
-          f", {sum(weight.values())} bytes in all")
+    print(f"page weight: {PAGE} {os.path.getsize(page)} bytes, the whole page")
     print(f"navigation to first frame: median {1000 * first_frames[len(first_frames) // 2]:.0f} ms, "
           f"best {1000 * first_frames[0]:.0f} ms over {len(first_frames)} loads")
-    checked = subprocess.run([arguments.check, "check", arguments.out], text=True)
+    print(f"at rest: {rate:.1f} frames a second at a display rate of {display:.1f}, "
+          f"the browser's processes using {100 * busy:.0f}% of a core")
+    if arguments.snapshot:
+        for name, keys in [*sequences, *extras.items()]:
+            words = " ".join(word.split("+")[-1].upper() if word.startswith("Shift+") else word
+                             for word in keys.split())
+            subprocess.run([arguments.snapshot, "--keys", words, os.path.join(arguments.out, f"{name}.desktop.png")],
+                           check=True)
+    checked = subprocess.run([arguments.check, "check", arguments.out,
+                              *[part for name, keys in extras.items() for part in (name, keys)]], text=True)
     if checked.returncode != 0:
-        fail("some pictures do not match the oracle")
-    print(f"web: {len(sequences)} sequences checked in the browser, the ended state and the no-WebGL message seen")
+        fail("some pictures do not match the oracle or the desktop")
+    print(f"web: {len(sequences)} sequences and {len(extras)} more pictures checked in the browser; "
+          "the keyboard alone, a phone, a file, the pace, the console, axe-core and the no-WebGL message seen")
 
 
 if __name__ == "__main__":

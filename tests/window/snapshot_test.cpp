@@ -385,6 +385,8 @@ TEST(ReadmePictures, StillMatchTheirCommands)
     for (const std::string& Picture : Shown) {
         if (Picture == "docs/web-page.png" || Picture == "docs/indicators-page.png")
             continue; // pages in the browser, which the web tests take
+        if (Picture.rfind("docs/library-", 0) == 0)
+            continue; // the marker library's drawings, which docs_tests checks
         ASSERT_TRUE(Commands.count(Picture)) << Picture << " has no pathwick-snapshot command beside it";
         std::vector<std::string> Arguments = Commands[Picture];
         Arguments.push_back(Folder / "again.png");

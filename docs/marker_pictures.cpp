@@ -1,0 +1,325 @@
+// marker-pictures OUTDIR: draws the README's pictures of the marker library
+// with cairo, every marker where pw_marker_place puts it: the states on both
+// shapes with insets (library-states.png), and a target behind the camera that
+// the usual divide-and-clamp mirrors (library-mirror.png).
+#include "pathwick/marker.h"
+
+#include <cairo.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <tuple>
+
+namespace {
+
+// The camera at the origin looking down -z, so that each target is its own
+// eye-space position.
+constexpr float Identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+struct Colour {
+    double R, G, B;
+};
+constexpr Colour Page = {0.96, 0.96, 0.95}, Ink = {0.13, 0.13, 0.13}, Faint = {0.45, 0.45, 0.45};
+constexpr Colour Screen = {0.40, 0.40, 0.40}, InsetBand = {0.30, 0.30, 0.30}, Border = {1.0, 0.8, 0.2};
+constexpr Colour OnScreen = {0.30, 0.85, 0.35}, OffScreen = {0.25, 0.65, 1.0}, Behind = {1.0, 0.35, 0.25};
+constexpr Colour Right = {0.30, 0.85, 0.35}, Wrong = {1.0, 0.30, 0.25};
+
+void Use(cairo_t* Cr, Colour C, double Alpha = 1) { cairo_set_source_rgba(Cr, C.R, C.G, C.B, Alpha); }
+
+// A perspective projection, column-major as glGetFloatv gives it: `Fovy`
+// degrees vertically, near 0.1, far 100.
+void Perspective(double Fovy, double Aspect, float P[16])
+{
+    const double F = 1 / std::tan(Fovy * M_PI / 360), Near = 0.1, Far = 100;
+    for (int i = 0; i < 16; ++i)
+        P[i] = 0;
+    P[0] = float(F / Aspect);
+    P[5] = float(F);
+    P[10] = float((Far + Near) / (Near - Far));
+    P[11] = -1;
+    P[14] = float(2 * Far * Near / (Near - Far));
+}
+
+// Where the divide puts an eye-space point, in pixels of a Width by Height
+// viewport: what every method computes first, right only in front of the eye.
+void Divided(const float P[16], const float Eye[3], double Width, double Height, double& X, double& Y)
+{
+    const double W = -double(Eye[2]);
+    X = (P[0] * double(Eye[0]) / W + 1) * Width / 2;
+    Y = (1 - P[5] * double(Eye[1]) / W) * Height / 2;
+}
+
+enum Align { Left, Centred, RightAligned };
+
+// Draws one line of text from (X, Y) on the baseline, aligned there by `A`;
+// returns where the line ends on the right.
+double Text(cairo_t* Cr, double X, double Y, const std::string& Line, double Size, Colour C, Align A = Left,
+            bool Bold = false)
+{
+    cairo_select_font_face(Cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL,
+                           Bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(Cr, Size);
+    cairo_text_extents_t Extents;
+    cairo_text_extents(Cr, Line.c_str(), &Extents);
+    const double Shift = A == Left ? 0 : A == Centred ? Extents.x_advance / 2 : Extents.x_advance;
+    Use(Cr, C);
+    cairo_move_to(Cr, X - Shift, Y);
+    cairo_show_text(Cr, Line.c_str());
+    cairo_new_path(Cr);
+    return X - Shift + Extents.x_advance;
+}
+
+// An arrow sprite centred on (X, Y), pointing along `Angle` (radians, y down),
+// as a program would draw one at a marker on the border.
+void Arrow(cairo_t* Cr, double X, double Y, double Angle, Colour C)
+{
+    cairo_save(Cr);
+    cairo_translate(Cr, X, Y);
+    cairo_rotate(Cr, Angle);
+    cairo_move_to(Cr, 12, 0);
+    cairo_line_to(Cr, -9, 9);
+    cairo_line_to(Cr, -4, 0);
+    cairo_line_to(Cr, -9, -9);
+    cairo_close_path(Cr);
+    Use(Cr, C);
+    cairo_fill_preserve(Cr);
+    Use(Cr, Ink);
+    cairo_set_line_width(Cr, 1);
+    cairo_stroke(Cr);
+    cairo_restore(Cr);
+}
+
+// A reticle on a target that is on screen.
+void Reticle(cairo_t* Cr, double X, double Y, Colour C)
+{
+    Use(Cr, C);
+    cairo_set_line_width(Cr, 2.5);
+    cairo_arc(Cr, X, Y, 8, 0, 2 * M_PI);
+    cairo_stroke(Cr);
+    cairo_arc(Cr, X, Y, 2.5, 0, 2 * M_PI);
+    cairo_fill(Cr);
+}
+
+void Dashed(cairo_t* Cr, double Width, double On, double Off)
+{
+    const double Dash[] = {On, Off};
+    cairo_set_line_width(Cr, Width);
+    cairo_set_dash(Cr, Dash, 2, 0);
+}
+
+// The viewport at (Left, Top), its insets shaded, the inner area's border
+// dashed and its centre dotted.
+void DrawViewport(cairo_t* Cr, double X0, double Y0, const pw_marker_frame& Frame)
+{
+    const double W = Frame.width, H = Frame.height;
+    Use(Cr, InsetBand);
+    cairo_rectangle(Cr, X0, Y0, W, H);
+    cairo_fill(Cr);
+    const double L = Frame.inset_left, T = Frame.inset_top;
+    const double IW = W - Frame.inset_left - Frame.inset_right, IH = H - Frame.inset_top - Frame.inset_bottom;
+    Use(Cr, Screen);
+    cairo_rectangle(Cr, X0 + L, Y0 + T, IW, IH);
+    cairo_fill(Cr);
+    Dashed(Cr, 1.5, 6, 4);
+    Use(Cr, Border);
+    if (Frame.shape == PW_MARKER_ELLIPSE) {
+        cairo_save(Cr);
+        cairo_translate(Cr, X0 + L + IW / 2, Y0 + T + IH / 2);
+        cairo_scale(Cr, IW / 2, IH / 2);
+        cairo_arc(Cr, 0, 0, 1, 0, 2 * M_PI);
+        cairo_restore(Cr);
+    } else {
+        cairo_rectangle(Cr, X0 + L, Y0 + T, IW, IH);
+    }
+    cairo_stroke(Cr);
+    cairo_set_dash(Cr, nullptr, 0, 0);
+    cairo_arc(Cr, X0 + L + IW / 2, Y0 + T + IH / 2, 3, 0, 2 * M_PI);
+    cairo_fill(Cr);
+    Use(Cr, Ink);
+    cairo_set_line_width(Cr, 1);
+    cairo_rectangle(Cr, X0 - 0.5, Y0 - 0.5, W + 1, H + 1);
+    cairo_stroke(Cr);
+}
+
+// A point where a target is not: a hollow circle at (Px, Py), and a dotted
+// line to it from (Fx, Fy). For a target in front but outside the inner area,
+// its projected point, seen from the inner centre through the marker.
+void Ghost(cairo_t* Cr, double Fx, double Fy, double Px, double Py)
+{
+    Use(Cr, Ink, 0.7);
+    Dashed(Cr, 1, 2, 3);
+    cairo_move_to(Cr, Fx, Fy);
+    cairo_line_to(Cr, Px, Py);
+    cairo_stroke(Cr);
+    cairo_set_dash(Cr, nullptr, 0, 0);
+    cairo_set_line_width(Cr, 1.5);
+    cairo_arc(Cr, Px, Py, 5, 0, 2 * M_PI);
+    cairo_stroke(Cr);
+}
+
+// One panel of the states picture: the same targets on one frame, drawn at
+// (X0, Y0), with a caption above.
+void StatesPanel(cairo_t* Cr, double X0, double Y0, const pw_marker_frame& Frame, const char* Title)
+{
+    float P[16];
+    Perspective(60, double(Frame.width) / Frame.height, P);
+    // Eye space, y up: ahead; ahead near the top right corner; in front but
+    // left of the view; in front above it; behind on the right; behind, low and left.
+    const float Targets[][3] = {{-0.3f, 0.2f, -4},  {3.7f, 1.73f, -5}, {-6.6f, -1.7f, -6},
+                                {1.44f, 4.05f, -5}, {4, -1.5f, 3},     {-1, -2, 1.5f}};
+    Text(Cr, X0, Y0 - 12, Title, 15, Ink, Left, true);
+    DrawViewport(Cr, X0, Y0, Frame);
+    const double Cx = X0 + (Frame.inset_left + Frame.width - Frame.inset_right) / 2;
+    const double Cy = Y0 + (Frame.inset_top + Frame.height - Frame.inset_bottom) / 2;
+    for (const float* Target : Targets) {
+        const pw_marker M = pw_marker_place(Identity, P, Target, &Frame);
+        const double X = X0 + M.x, Y = Y0 + M.y;
+        if (M.state == PW_MARKER_ON_SCREEN) {
+            Reticle(Cr, X, Y, OnScreen);
+        } else if (M.state == PW_MARKER_OFF_SCREEN) {
+            double Px, Py;
+            Divided(P, Target, Frame.width, Frame.height, Px, Py);
+            Ghost(Cr, Cx, Cy, X0 + Px, Y0 + Py);
+            Arrow(Cr, X, Y, M.angle, OffScreen);
+        } else if (M.state == PW_MARKER_BEHIND) {
+            Arrow(Cr, X, Y, M.angle, Behind);
+        }
+    }
+    Text(Cr, X0 + Frame.inset_left + 4, Y0 + Frame.inset_top - 6, "inset: kept clear", 11, {0.85, 0.85, 0.85});
+}
+
+// The states, on the rectangle and on the ellipse inscribed in it, with the
+// same insets: a toolbar's worth at the top, a margin elsewhere.
+void DrawStates(cairo_t* Cr)
+{
+    constexpr pw_marker_frame Rectangle = {300, 200, 14, 30, 14, 14, PW_MARKER_RECTANGLE};
+    constexpr pw_marker_frame Ellipse = {300, 200, 14, 30, 14, 14, PW_MARKER_ELLIPSE};
+    StatesPanel(Cr, 80, 70, Rectangle, "PW_MARKER_RECTANGLE");
+    StatesPanel(Cr, 520, 70, Ellipse, "PW_MARKER_ELLIPSE");
+
+    // The legend, one row a state.
+    const double Y = 330;
+    Reticle(Cr, 92, Y - 4, OnScreen);
+    Text(Cr, 112, Y, "ON_SCREEN: in front and inside the inner area (dashed): at the target's projected point", 13,
+         Ink);
+    Arrow(Cr, 92, Y + 22, 0, OffScreen);
+    const double End = Text(Cr, 112, Y + 26,
+                            "OFF_SCREEN: in front but outside it: on its border, towards the projected point", 13, Ink);
+    Ghost(Cr, End + 12, Y + 22, End + 12, Y + 22);
+    Arrow(Cr, 92, Y + 48, M_PI, Behind);
+    Text(Cr, 112, Y + 52, "BEHIND: on the border, on the side to turn towards, never mirrored", 13, Ink);
+    Text(Cr, 112, Y + 82,
+         "Both panels: the same six targets, a 60-degree perspective, insets of 30 pixels at the top and 14 elsewhere.",
+         12, Faint);
+    Text(Cr, 112, Y + 100,
+         "The dot is the inner area's centre. Near the top right corner, one target is inside the "
+         "rectangle but outside the ellipse.",
+         12, Faint);
+}
+
+// A target behind the camera, on the left: seen from above, and on screen,
+// where the library puts its marker and where dividing by w and clamping does.
+void DrawMirror(cairo_t* Cr)
+{
+    constexpr pw_marker_frame Frame = {440, 280, 16, 16, 16, 16, PW_MARKER_RECTANGLE};
+    float P[16];
+    Perspective(60, double(Frame.width) / Frame.height, P);
+    const float Target[3] = {-4, 0.8f, 2.5f}; // behind (z > 0), left, a little up
+    const pw_marker M = pw_marker_place(Identity, P, Target, &Frame);
+
+    // The usual method: divide by w (negative behind the eye, so the point
+    // comes out mirrored through the centre) and follow the ray from the
+    // centre to it. Its border point is found by the library, given that
+    // direction alone, so that the divide is the only difference.
+    double Px, Py;
+    Divided(P, Target, Frame.width, Frame.height, Px, Py);
+    const double Cx = Frame.width / 2.0, Cy = Frame.height / 2.0;
+    const float Naive[3] = {float(Px - Cx), float(Cy - Py), -1};
+    const pw_marker N = pw_marker_place(Identity, nullptr, Naive, &Frame);
+
+    // Seen from above: forward is up the page, the right is to the right.
+    const double Ex = 150, Ey = 200, Scale = 26;
+    Text(Cr, 30, 40, "Seen from above", 15, Ink, Left, true);
+    const double Half = std::atan(double(Frame.width) / Frame.height * std::tan(M_PI / 6));
+    Use(Cr, Border, 0.25);
+    cairo_move_to(Cr, Ex, Ey);
+    cairo_line_to(Cr, Ex - 140 * std::tan(Half), Ey - 140);
+    cairo_line_to(Cr, Ex + 140 * std::tan(Half), Ey - 140);
+    cairo_close_path(Cr);
+    cairo_fill(Cr);
+    Text(Cr, Ex, Ey - 100, "what the camera sees", 12, Faint, Centred);
+    // The camera: a small body with its lens forward.
+    Use(Cr, Ink);
+    cairo_rectangle(Cr, Ex - 9, Ey - 6, 18, 14);
+    cairo_fill(Cr);
+    cairo_move_to(Cr, Ex - 5, Ey - 6);
+    cairo_line_to(Cr, Ex + 5, Ey - 6);
+    cairo_line_to(Cr, Ex + 8, Ey - 13);
+    cairo_line_to(Cr, Ex - 8, Ey - 13);
+    cairo_close_path(Cr);
+    cairo_fill(Cr);
+    Text(Cr, Ex + 16, Ey + 8, "camera", 12, Ink);
+    // The target, and the point the divide by a negative w stands for: the
+    // target mirrored through the eye, in front and on the right.
+    const double Tx = Ex + Target[0] * Scale, Ty = Ey + Target[2] * Scale;
+    const double Mx = Ex - Target[0] * Scale, My = Ey - Target[2] * Scale;
+    Ghost(Cr, Tx, Ty, Mx, My);
+    Text(Cr, Mx + 10, My - 2, "dividing by w", 12, Wrong);
+    Text(Cr, Mx + 10, My + 12, "puts it here", 12, Wrong);
+    Use(Cr, Ink);
+    cairo_rectangle(Cr, Tx - 6, Ty - 6, 12, 12);
+    cairo_fill(Cr);
+    Text(Cr, Tx + 12, Ty + 5, "target: behind, on the left", 12, Ink);
+    Text(Cr, 30, 314, "Behind the eye w is negative, so x / w and y / w change sign:", 12, Faint);
+    Text(Cr, 30, 330, "the divided point is the target mirrored through the eye.", 12, Faint);
+
+    // On screen.
+    const double X0 = 410, Y0 = 60;
+    Text(Cr, X0, 40, "On screen", 15, Ink, Left, true);
+    DrawViewport(Cr, X0, Y0, Frame);
+    const double Lx = X0 + M.x, Ly = Y0 + M.y, Nx = X0 + N.x, Ny = Y0 + N.y;
+    // Each marker's ray from the centre.
+    cairo_set_line_width(Cr, 2);
+    for (const auto& [X, Y, C] : {std::tuple{Lx, Ly, Right}, std::tuple{Nx, Ny, Wrong}}) {
+        Use(Cr, C, 0.6);
+        cairo_move_to(Cr, X0 + Cx, Y0 + Cy);
+        cairo_line_to(Cr, X, Y);
+        cairo_stroke(Cr);
+    }
+    Arrow(Cr, Lx, Ly, M.angle, Right);
+    Arrow(Cr, Nx, Ny, N.angle, Wrong);
+    Text(Cr, Lx + 18, Ly - 30, "pw_marker_place: BEHIND,", 13, Right, Left, true);
+    Text(Cr, Lx + 18, Ly - 13, "on the left, the way to turn", 13, Right);
+    Text(Cr, Nx - 18, Ny + 28, "divide and clamp:", 13, Wrong, RightAligned, true);
+    Text(Cr, Nx - 18, Ny + 45, "on the right, mirrored", 13, Wrong, RightAligned);
+}
+
+bool WritePicture(const std::string& Path, int Width, int Height, void (*Draw)(cairo_t*))
+{
+    cairo_surface_t* Surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, Width, Height);
+    cairo_t* Cr = cairo_create(Surface);
+    Use(Cr, Page);
+    cairo_paint(Cr);
+    Draw(Cr);
+    cairo_destroy(Cr);
+    const bool Written = cairo_surface_write_to_png(Surface, Path.c_str()) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(Surface);
+    if (!Written)
+        std::fprintf(stderr, "marker-pictures: cannot write %s\n", Path.c_str());
+    return Written;
+}
+
+} // namespace
+
+int main(int Argc, char** Argv)
+{
+    if (Argc != 2) {
+        std::fprintf(stderr, "usage: marker-pictures OUTDIR (writes library-states.png and library-mirror.png)\n");
+        return 2;
+    }
+    const std::string Folder = Argv[1];
+    const bool Written = WritePicture(Folder + "/library-states.png", 880, 440, DrawStates) &&
+        WritePicture(Folder + "/library-mirror.png", 880, 360, DrawMirror);
+    return Written ? 0 : 1;
+}

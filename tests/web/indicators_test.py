@@ -8,7 +8,8 @@ through marker_answers with the page's own matrices, targets and frame, says
 where each must be; the camera must be where the keys turned it. Also
 checked: keys do nothing unless the view has the focus, Tab moves the focus
 in and out, a 320 pixel wide screen shows the whole page without scrolling
-sideways, and the console stays free of warnings and errors.
+sideways, the console stays free of warnings and errors, and axe-core finds
+nothing on the page.
 """
 
 import argparse
@@ -24,12 +25,11 @@ import time
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.keys import Keys
 
-from web_test import browser, fail, serve
+from web_test import NARROWEST, browser, emulate, fail, quiet_console, require_accessible, serve
 
 PAGE = "indicators.html"
 COLOURS = ["#e6194b", "#3cb44b", "#ffe119", "#4363d8", "#f58231", "#911eb4",
            "#46f0f0", "#f032e6", "#bcf60c", "#fabebe", "#008080", "#e6beff"]
-NARROW = (320, 640)
 # The page's steps: degrees a key turns the camera.
 YAW_STEP, PITCH_STEP = 10, 5
 # Key sequences as a user types them, and a name for each; the page's picture
@@ -106,16 +106,13 @@ def expected_model_view(yaw, pitch):
     return [cy, -sy * sp, -sy * cp, 0, 0, cp, -sp, 0, sy, cy * sp, cy * cp, 0, 0, 0, 0, 1]
 
 
-def console_problems(driver):
-    return [entry["message"] for entry in driver.get_log("browser") if entry["level"] in ("WARNING", "SEVERE")]
-
-
 def open_page(driver, url):
     driver.get(url)
     end = time.monotonic() + 30
     while not driver.execute_script("return !!window.indicatorView"):
         if time.monotonic() > end:
-            fail(f"{PAGE} never drew its view; the console says {console_problems(driver)}")
+            quiet_console(driver, PAGE)
+            fail(f"{PAGE} never drew its view")
         time.sleep(0.02)
 
 
@@ -189,8 +186,13 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--page", required=True, help="the web preset's build folder")
     parser.add_argument("--answers", required=True, help="the marker_answers program")
+    parser.add_argument("--axe", required=True, help="axe-core's axe.min.js (npm ci --prefix tests/web)")
     parser.add_argument("--page-picture", help="also save a screenshot of the page here")
     arguments = parser.parse_args()
+    if not os.path.isfile(arguments.axe):
+        fail(f"{arguments.axe} is missing: install axe-core with npm ci --prefix tests/web")
+    with open(arguments.axe) as source:
+        axe = source.read()
     for name in (PAGE, "pathwick-marker/index.js"):
         if not os.path.isfile(os.path.join(arguments.page, name)):
             fail(f"{arguments.page} lacks {name}: build it first (cmake --preset web && cmake --build --preset web)")
@@ -202,6 +204,7 @@ def main():
     counts = []
     try:
         check_focus(driver, url)
+        require_accessible(driver, axe, PAGE)
         for name, keys in SEQUENCES:
             open_page(driver, url)
             view = driver.find_element("id", "view")
@@ -209,33 +212,31 @@ def main():
             if keys:
                 view.send_keys(keys)
             counts.append(check_markers(driver, arguments.answers, name, keys))
-            if console_problems(driver):
-                fail(f"{name}: the console has warnings or errors: {console_problems(driver)}")
+            quiet_console(driver, name)
             if name == SEQUENCES[1][0] and arguments.page_picture:
                 driver.save_screenshot(arguments.page_picture)
 
         # A narrow screen: the whole page in its width, the markers as ever.
-        driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
-                               {"width": NARROW[0], "height": NARROW[1], "deviceScaleFactor": 1, "mobile": True})
+        emulate(driver, NARROWEST, touch=False)
         open_page(driver, url)
+        require_accessible(driver, axe, f"{NARROWEST[0]} wide")
         layout = driver.execute_script(LAYOUT)
-        if layout["width"] != NARROW[0] or layout["scroll"] > NARROW[0]:
-            fail(f"at {NARROW[0]} pixels wide the page is {layout['scroll']} wide: it scrolls sideways")
-        if layout["canvas"][0] < 0 or layout["canvas"][1] > NARROW[0]:
-            fail(f"at {NARROW[0]} pixels wide the view spans {layout['canvas']}")
+        if layout["width"] != NARROWEST[0] or layout["scroll"] > NARROWEST[0]:
+            fail(f"at {NARROWEST[0]} pixels wide the page is {layout['scroll']} wide: it scrolls sideways")
+        if layout["canvas"][0] < 0 or layout["canvas"][1] > NARROWEST[0]:
+            fail(f"at {NARROWEST[0]} pixels wide the view spans {layout['canvas']}")
         name, keys = SEQUENCES[1]
         view = driver.find_element("id", "view")
         view.click()
         view.send_keys(keys)
-        counts.append(check_markers(driver, arguments.answers, f"{name}, {NARROW[0]} wide", keys))
-        if console_problems(driver):
-            fail(f"narrow: the console has warnings or errors: {console_problems(driver)}")
+        counts.append(check_markers(driver, arguments.answers, f"{name}, {NARROWEST[0]} wide", keys))
+        quiet_console(driver, f"{NARROWEST[0]} wide")
     finally:
         driver.quit()
         server.shutdown()
         shutil.rmtree(profile, ignore_errors=True)
     print(f"indicators: {len(counts)} views, {sum(counts)} markers where the C library puts them "
-          f"({', '.join(map(str, counts))}); focus, Tab, a {NARROW[0]} pixel screen and a quiet console seen")
+          f"({', '.join(map(str, counts))}); focus, Tab, a {NARROWEST[0]} pixel screen, a quiet console and axe-core seen")
 
 
 if __name__ == "__main__":

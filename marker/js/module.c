@@ -5,7 +5,7 @@
 
 /* Where the loader may lay out its buffers: the end of the static data and
  * the stack, as the linker places it. */
-extern unsigned char __heap_base;
+extern unsigned char __heap_base; // NOLINT(bugprone-reserved-identifier): the linker names it so
 
 PW_MARKER_API void* pw_marker_js_heap_base(void) { return &__heap_base; }
 

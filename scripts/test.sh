@@ -4,14 +4,15 @@
 # and the real-window tests (each starts and stops its own Xvfb), the
 # exhaustive angle sweep and the random marker run, the soak, the same tests
 # again under AddressSanitizer and UBSan, a clang build, the web page in
-# headless Chromium, the format and tidy checks, the Debian packages with
+# headless Chromium, the marker library for JavaScript in Node, TypeScript and
+# Chromium, the format and tidy checks, the Debian packages with
 # lintian and the desktop entry, and the marker library used as its users
 # would (scripts/check-library.sh).
 set -euo pipefail
 # shellcheck source=setup.sh
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 Need "${BuildPackages[@]}" clang clang-format clang-tidy shellcheck dpkg-dev file git lintian desktop-file-utils man-db \
-     emscripten chromium chromium-driver python3-selenium
+     emscripten nodejs node-typescript chromium chromium-driver python3-selenium
 # npm is Debian's package, or comes with a nodejs that bundles it.
 command -v npm >/dev/null || Need npm
 cd "$Root"
@@ -58,7 +59,7 @@ Step "clang, warnings as errors: build and unit tests (about 20 s on 2 cores)"
 Build clang
 ctest --test-dir build-clang -L unit -j "$Jobs" --output-on-failure --no-tests=error | tail -n 3
 
-Step "web page: built with emscripten, tested in headless Chromium (about 95 s on 2 cores)"
+Step "web pages and the marker's npm package: built with emscripten, tested in Node and headless Chromium (about 95 s on 2 cores)"
 Build web
 # axe-core, the accessibility checker the web test injects, as the lock file pins it.
 npm ci --prefix tests/web --no-audit --no-fund --silent

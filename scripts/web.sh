@@ -7,7 +7,9 @@
 set -euo pipefail
 # shellcheck source=setup.sh
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
-Need cmake make emscripten python3
+Need cmake make emscripten nodejs python3
+# npm packs the marker library for JavaScript; Debian has it apart from nodejs.
+command -v npm >/dev/null || Need npm
 Build web "about 10 s on 2 cores"
 cd "$Root/build-web"
 exec python3 -c '

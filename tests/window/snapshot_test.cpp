@@ -529,8 +529,8 @@ TEST(ReadmePictures, StillMatchTheirCommands)
         Shown.push_back(Readme.substr(At + 2, Readme.find(')', At) - At - 2));
     Scratch Folder;
     for (const std::string& Picture : Shown) {
-        if (Picture == "docs/web-page.png")
-            continue; // the browser's page, which the web test takes
+        if (Picture == "docs/web-page.png" || Picture == "docs/indicators-page.png")
+            continue; // pages in the browser, which the web tests take
         if (Picture.rfind("docs/library-", 0) == 0)
             continue; // the marker library's drawings, which docs_tests checks
         ASSERT_TRUE(Commands.count(Picture)) << Picture << " has no pathwick-snapshot command beside it";

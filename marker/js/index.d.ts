@@ -1,0 +1,57 @@
+// Types of pathwick-marker: where to draw an indicator for a target, on
+// screen or off it, in front of the camera or behind it.
+
+/** A 4 by 4 matrix in OpenGL's column-major order, as three.js's `Matrix4.elements` and gl-matrix give it. */
+export type Matrix = ArrayLike<number>;
+
+/** `'none'`: no direction, or input not usable (x, y, angle and distance are 0). `'on-screen'`: only with a
+ * projection, at the target's projected point. `'off-screen'`: in front, on the inner area's border. `'behind'`:
+ * eye-space z >= 0, on the border on the side to turn towards (never mirrored). */
+export type MarkerState = "none" | "on-screen" | "off-screen" | "behind";
+
+export interface Frame {
+    /** The viewport in pixels; not a positive finite number: every marker is `'none'`. */
+    width: number;
+    height: number;
+    /** Pixels kept clear on each side (margins, safe areas); missing, negative or non-finite: 0. */
+    insets?: { left?: number; top?: number; right?: number; bottom?: number };
+    /** The inner area's border: the inset rectangle (the default) or the ellipse inscribed in it. */
+    shape?: "rectangle" | "ellipse";
+}
+
+export interface Marker {
+    state: MarkerState;
+    /** Pixels from the viewport's top-left corner, y down. */
+    x: number;
+    y: number;
+    /** Radians, y down: the direction an arrow sprite should point. */
+    angle: number;
+    /** From the eye to the target, eye-space units, at most the largest float. */
+    distance: number;
+}
+
+/** A batch's markers, one element per target; `state` holds 0 none, 1 on-screen, 2 off-screen, 3 behind. */
+export interface Markers {
+    state: Uint8Array;
+    x: Float32Array;
+    y: Float32Array;
+    angle: Float32Array;
+    distance: Float32Array;
+}
+
+export interface MarkerLibrary {
+    /** The marker for world-space `target` (3 numbers) seen through `modelView` and, unless null, `projection`.
+     * Throws a TypeError for an argument of the wrong kind or length; a non-finite number gives `'none'`. */
+    place(modelView: Matrix, projection: Matrix | null, target: ArrayLike<number>, frame: Frame): Marker;
+    /** The markers of the `targets.length / 3` packed targets (x, y, z), each equal bit for bit to `place`'s;
+     * fills `out` (each column at least that long) or returns new columns. Allocates nothing per marker. */
+    placeMany(modelView: Matrix, projection: Matrix | null, targets: Float32Array, frame: Frame, out?: Markers): Markers;
+    /** An array for `count` targets in the module's own memory, which `placeMany` reads without copying it in.
+     * One at a time: a later call replaces it, and the earlier array may be emptied. */
+    targets(count: number): Float32Array;
+    /** The library's version, "MAJOR.MINOR.PATCH". */
+    readonly version: string;
+}
+
+/** Instantiates the WebAssembly module: the one asynchronous step. */
+export function loadMarker(): Promise<MarkerLibrary>;

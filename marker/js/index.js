@@ -1,0 +1,216 @@
+// pathwick-marker: where to draw an indicator for a target, on screen or off
+// it, in front of the camera or behind it. The pathwick marker library's C
+// sources compiled to WebAssembly; this file only checks arguments, moves
+// numbers in and out of the module's memory and names the states.
+
+// The WebAssembly module, embedded by the build so that the package is one
+// file to import in a browser, a bundler or Node alike (no fetch, no path).
+const ModuleBase64 = "@PATHWICK_MARKER_WASM@";
+
+const States = ["none", "on-screen", "off-screen", "behind"];
+const Shapes = { rectangle: 0, ellipse: 1 };
+const Sides = ["left", "top", "right", "bottom"];
+const InsetNames = Sides.map((side) => `frame.insets.${side}`);
+// The columns of a batch's markers.
+const Columns = { state: Uint8Array, x: Float32Array, y: Float32Array, angle: Float32Array, distance: Float32Array };
+
+// Fixed places in the module's memory, in bytes from the heap's start: the
+// arguments of one call, one marker, then the batch's columns.
+const MatrixBytes = 64;
+const ModelViewAt = 0;
+const ProjectionAt = ModelViewAt + MatrixBytes;
+const TargetAt = ProjectionAt + MatrixBytes;
+const FrameAt = TargetAt + 16;
+const MarkerAt = FrameAt + 32;
+const BatchAt = MarkerAt + 32;
+// Plain arrays of targets are placed through the module this many at a time,
+// so that the memory never grows under an array from marker.targets().
+const StagedTargets = 4096;
+const PageBytes = 65536;
+
+let compiled;
+
+function decode(base64) {
+    const text = atob(base64);
+    const bytes = new Uint8Array(text.length);
+    for (let i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
+    return bytes;
+}
+
+function isNumber(value) {
+    return typeof value === "number";
+}
+
+function describe(value) {
+    if (value === null) return "null";
+    if (Array.isArray(value)) return `an array of ${value.length}`;
+    if (ArrayBuffer.isView(value)) return `a ${value.constructor.name} of ${value.length}`;
+    return typeof value;
+}
+
+// A list of `length` numbers: an array or a typed array (any non-finite
+// number is fine: the library gives 'none' for it).
+function checkNumbers(value, length, name) {
+    const typed = ArrayBuffer.isView(value) && !(value instanceof DataView);
+    if (!typed && !Array.isArray(value))
+        throw new TypeError(`${name} must be an array or a typed array of ${length} numbers, not ${describe(value)}`);
+    if (value.length !== length)
+        throw new TypeError(`${name} must have ${length} elements, not ${value.length}`);
+    if (!typed) {
+        for (let i = 0; i < length; ++i)
+            if (!isNumber(value[i])) throw new TypeError(`${name}[${i}] must be a number, not ${describe(value[i])}`);
+    }
+    if (typeof value[0] === "bigint") throw new TypeError(`${name} must hold numbers, not bigints`);
+}
+
+function checkNumber(value, name) {
+    if (!isNumber(value)) throw new TypeError(`${name} must be a number, not ${describe(value)}`);
+    return value;
+}
+
+function createMarker(exports) {
+    const memory = exports.memory;
+    const heap = (exports.pw_marker_js_heap_base() + 15) & ~15;
+    let floats, words, bytes;
+
+    // Views die when the memory grows, which only columnsAt() makes it do
+    // (the module itself allocates nothing); these follow it.
+    function refresh() {
+        if (floats?.buffer !== memory.buffer) {
+            floats = new Float32Array(memory.buffer);
+            words = new Int32Array(memory.buffer);
+            bytes = new Uint8Array(memory.buffer);
+        }
+    }
+
+    // Room at `at` for `count` targets and their markers, as columns:
+    // targets, x, y, angle, distance, state; grows the memory to hold it.
+    function columnsAt(at, count) {
+        const end = at + 29 * count;
+        if (end > memory.buffer.byteLength) memory.grow(Math.ceil((end - memory.buffer.byteLength) / PageBytes));
+        refresh();
+        return { count, end, targets: at, x: at + 12 * count, y: at + 16 * count, angle: at + 20 * count,
+                 distance: at + 24 * count, state: at + 28 * count };
+    }
+    // Plain arrays pass through a fixed stage; marker.targets() has the
+    // memory after it, which grows only when targets() asks for more.
+    const stage = columnsAt(heap + BatchAt, StagedTargets);
+    let own = null;
+    let ownTargets = null;
+
+    // A short copy: an element at a time beats set() below some dozens.
+    function write(value, length, name, at) {
+        checkNumbers(value, length, name);
+        const to = (heap + at) >> 2;
+        for (let i = 0; i < length; ++i) floats[to + i] = value[i];
+    }
+
+    // The arguments every call shares; returns the projection's address, or
+    // 0 for none.
+    function writeView(modelView, projection, frame) {
+        write(modelView, 16, "modelView", ModelViewAt);
+        let projectionAddress = 0;
+        if (projection !== null && projection !== undefined) {
+            write(projection, 16, "projection", ProjectionAt);
+            projectionAddress = heap + ProjectionAt;
+        }
+        if (frame === null || typeof frame !== "object")
+            throw new TypeError(`frame must be an object { width, height, insets?, shape? }, not ${describe(frame)}`);
+        const at = (heap + FrameAt) >> 2;
+        floats[at] = checkNumber(frame.width, "frame.width");
+        floats[at + 1] = checkNumber(frame.height, "frame.height");
+        const insets = frame.insets ?? {};
+        if (typeof insets !== "object")
+            throw new TypeError(`frame.insets must be an object { left, top, right, bottom }, not ${describe(insets)}`);
+        for (let i = 0; i < 4; ++i) floats[at + 2 + i] = checkNumber(insets[Sides[i]] ?? 0, InsetNames[i]);
+        const shape = frame.shape ?? "rectangle";
+        if (typeof shape !== "string" || !Object.hasOwn(Shapes, shape))
+            throw new TypeError(`frame.shape must be 'rectangle' or 'ellipse', not ${JSON.stringify(shape)}`);
+        words[at + 6] = Shapes[shape];
+        return projectionAddress;
+    }
+
+    function place(modelView, projection, target, frame) {
+        const projectionAddress = writeView(modelView, projection, frame);
+        write(target, 3, "target", TargetAt);
+        exports.pw_marker_js_place(heap + ModelViewAt, projectionAddress, heap + TargetAt, heap + FrameAt,
+                                   heap + MarkerAt);
+        const at = (heap + MarkerAt) >> 2;
+        return { state: States[words[at]], x: floats[at + 1], y: floats[at + 2], angle: floats[at + 3],
+                 distance: floats[at + 4] };
+    }
+
+    function checkOut(out, count) {
+        if (out === null || typeof out !== "object")
+            throw new TypeError(`out must be an object { state, x, y, angle, distance }, not ${describe(out)}`);
+        for (const name of Object.keys(Columns)) {
+            const column = out[name];
+            if (!(column instanceof Columns[name]))
+                throw new TypeError(`out.${name} must be a ${Columns[name].name}, not ${describe(column)}`);
+            if (column.length < count)
+                throw new TypeError(`out.${name} has room for ${column.length} markers, not ${count}`);
+        }
+    }
+
+    // Runs the library over the first `count` targets of `columns` and copies
+    // their markers into `out`, from index `first` on.
+    function placeColumns(projectionAddress, columns, count, out, first) {
+        exports.pw_marker_js_place_columns(heap + ModelViewAt, projectionAddress, columns.targets, count,
+                                           heap + FrameAt, columns.state, columns.x, columns.y, columns.angle,
+                                           columns.distance);
+        out.state.set(bytes.subarray(columns.state, columns.state + count), first);
+        out.x.set(floats.subarray(columns.x >> 2, (columns.x >> 2) + count), first);
+        out.y.set(floats.subarray(columns.y >> 2, (columns.y >> 2) + count), first);
+        out.angle.set(floats.subarray(columns.angle >> 2, (columns.angle >> 2) + count), first);
+        out.distance.set(floats.subarray(columns.distance >> 2, (columns.distance >> 2) + count), first);
+    }
+
+    function placeMany(modelView, projection, targets, frame, out) {
+        const projectionAddress = writeView(modelView, projection, frame);
+        if (!(targets instanceof Float32Array))
+            throw new TypeError(`targets must be a Float32Array of 3 * n coordinates, not ${describe(targets)}`);
+        if (targets.length % 3 !== 0)
+            throw new TypeError(`targets must hold 3 * n coordinates, not ${targets.length}`);
+        const count = targets.length / 3;
+        if (out === undefined) {
+            out = {};
+            for (const name of Object.keys(Columns)) out[name] = new Columns[name](count);
+        } else {
+            checkOut(out, count);
+        }
+        if (targets === ownTargets) {
+            placeColumns(projectionAddress, own, count, out, 0);
+            return out;
+        }
+        for (let first = 0; first < count; first += StagedTargets) {
+            const n = Math.min(StagedTargets, count - first);
+            floats.set(targets.subarray(3 * first, 3 * (first + n)), stage.targets >> 2);
+            placeColumns(projectionAddress, stage, n, out, first);
+        }
+        return out;
+    }
+
+    // The module's own array for `count` targets, which placeMany reads where
+    // it lies. One at a time: a later call replaces it (and may empty it).
+    function targets(count) {
+        if (!Number.isSafeInteger(count) || count < 0)
+            throw new TypeError(`count must be a whole number of targets, not ${JSON.stringify(count)}`);
+        if (!own || count > own.count) own = columnsAt((stage.end + 15) & ~15, count);
+        ownTargets = new Float32Array(memory.buffer, own.targets, 3 * count);
+        return ownTargets;
+    }
+
+    const versionAt = exports.pw_marker_version();
+    const version = new TextDecoder().decode(bytes.subarray(versionAt, bytes.indexOf(0, versionAt)));
+
+    return Object.freeze({ place, placeMany, targets, version });
+}
+
+// Instantiates the module: the one asynchronous step. Each marker has its own
+// memory; the compiled module is shared.
+export async function loadMarker() {
+    compiled ??= WebAssembly.compile(decode(ModuleBase64));
+    const instance = await WebAssembly.instantiate(await compiled, {});
+    instance.exports._initialize?.();
+    return createMarker(instance.exports);
+}

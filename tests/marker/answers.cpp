@@ -1,0 +1,126 @@
+// The C library's own answers, for the JavaScript module's tests to match bit
+// for bit: "marker_answers TABLE" for each case of the table (its numbers as
+// the C tests read them), "marker_answers --random N" for N seeded random
+// views, "marker_answers --views" for the views on its standard input, in
+// the form it prints them without the marker. One view a line: the model-view (16 floats), the projection (16, or
+// -), the target (3), the frame (6 floats and its shape as a number), then the
+// marker: its state as a number, x, y, angle and distance. Every float is
+// printed as its 32 bits in hex.
+#include "tests/marker/cases.h"
+#include "tests/marker/random_views.h"
+
+#include <pathwick/marker.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+using namespace marker_test;
+
+void Bits(const float* Values, int Count)
+{
+    for (int i = 0; i < Count; ++i) {
+        uint32_t B;
+        std::memcpy(&B, &Values[i], sizeof B);
+        std::printf("%08x ", static_cast<unsigned>(B));
+    }
+}
+
+void PrintMarker(const pw_marker& M)
+{
+    const float Fields[4] = {M.x, M.y, M.angle, M.distance};
+    std::printf("%d ", static_cast<int>(M.state));
+    Bits(Fields, 4);
+    std::printf("\n");
+}
+
+void PrintView(const View& V)
+{
+    Bits(V.ModelView, 16);
+    if (V.HasProjection)
+        Bits(V.Projection, 16);
+    else
+        std::printf("- ");
+    Bits(V.Target, 3);
+    const float Frame[6] = {V.Frame.width,     V.Frame.height,      V.Frame.inset_left,
+                            V.Frame.inset_top, V.Frame.inset_right, V.Frame.inset_bottom};
+    Bits(Frame, 6);
+    std::printf("%d ", static_cast<int>(V.Frame.shape));
+    PrintMarker(pw_marker_place(V.ModelView, V.HasProjection ? V.Projection : nullptr, V.Target, &V.Frame));
+}
+
+int Table(const char* Path)
+{
+    for (const Case& C : ReadCases(Path)) {
+        View V{};
+        std::memcpy(V.ModelView, C.ModelView, sizeof V.ModelView);
+        std::memcpy(V.Projection, C.Projection, sizeof V.Projection);
+        std::memcpy(V.Target, C.Target, sizeof V.Target);
+        V.HasProjection = C.HasProjection;
+        V.Frame = C.Frame;
+        PrintView(V);
+    }
+    return 0;
+}
+
+int Random(unsigned long Count)
+{
+    constexpr uint64_t Seed = 20261223;
+    for (unsigned long i = 0; i < Count; ++i)
+        PrintView(MakeView(Seed * 0x100000001B3ULL + i));
+    return 0;
+}
+
+// `Count` floats given as their bits in hex; false at the end of the input.
+bool ReadBits(float* Values, int Count)
+{
+    for (int i = 0; i < Count; ++i) {
+        unsigned B;
+        if (std::scanf("%8x", &B) != 1)
+            return false;
+        const uint32_t Word = B;
+        std::memcpy(&Values[i], &Word, sizeof Word);
+    }
+    return true;
+}
+
+int Views()
+{
+    for (View V{}; ReadBits(V.ModelView, 16); V = View{}) {
+        char Dash[2];
+        V.HasProjection = std::scanf(" %1[-]", Dash) != 1;
+        float Frame[6];
+        int Shape;
+        if ((V.HasProjection && !ReadBits(V.Projection, 16)) || !ReadBits(V.Target, 3) || !ReadBits(Frame, 6) ||
+            std::scanf("%d", &Shape) != 1)
+            throw std::runtime_error("a view is 16 floats, 16 more or -, 3, 6 and a shape");
+        V.Frame = {Frame[0], Frame[1], Frame[2], Frame[3], Frame[4], Frame[5], static_cast<pw_marker_shape>(Shape)};
+        PrintView(V);
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int Count, char** Arguments)
+{
+    try {
+        if (Count == 2 && std::strcmp(Arguments[1], "--views") == 0)
+            return Views();
+        if (Count == 2)
+            return Table(Arguments[1]);
+        if (Count == 3 && std::strcmp(Arguments[1], "--random") == 0)
+            return Random(std::strtoul(Arguments[2], nullptr, 10));
+    } catch (const std::exception& Fault) {
+        std::fprintf(stderr, "marker_answers: %s\n", Fault.what());
+        return 1;
+    }
+    std::fprintf(stderr, "usage: marker_answers TABLE | --random COUNT | --views\n");
+    return 2;
+}

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# A consumer of the packed pathwick-marker tarball: a scratch project installs
+# it from its path with npm, offline and with an empty cache (so that no
+# registry is asked), imports it by its package name in Node and places a
+# marker, runs the README's JavaScript example as it stands, and type-checks
+# consumer.ts against it with Debian's tsc. Also checks the tarball's size and
+# that the package depends on nothing.
+# Usage: consumer.sh TARBALL
+set -euo pipefail
+Tarball=$(realpath "$1")
+Here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+Readme=$Here/../../../README.md
+Fail() {
+    echo "consumer: $*" >&2
+    exit 1
+}
+[ -f "$Tarball" ] || Fail "$Tarball is missing: build it first (cmake --preset web && cmake --build --preset web)"
+Size=$(stat -c %s "$Tarball")
+[ "$Size" -lt 30720 ] || Fail "$Tarball is $Size bytes, not under 30 KB"
+command -v tsc >/dev/null || Fail "tsc is missing (Debian package node-typescript)"
+
+Scratch=$(mktemp -d)
+trap 'rm -rf "$Scratch"' EXIT
+cd "$Scratch"
+printf '{ "name": "consumer", "version": "0.0.0", "private": true, "type": "module" }\n' >package.json
+# A registry nobody answers on: should npm ask one after all, it fails here.
+npm install --offline --no-audit --no-fund --ignore-scripts --cache "$Scratch/.npm" \
+    --registry http://127.0.0.1:9/ "$Tarball" >npm.log 2>&1 || { cat npm.log >&2; Fail "npm install failed"; }
+
+cp "$Here/consumer.mjs" "$Here/consumer.ts" .
+node consumer.mjs
+
+# The README's example: the first js block under "### From JavaScript".
+awk '/^### From JavaScript/ { found = 1 } inside && /^```$/ { exit } inside { print } found && /^```js$/ { inside = 1 }' \
+    "$Readme" >example.mjs
+[ -s example.mjs ] || Fail "README.md has no js block under ### From JavaScript"
+Printed=$(node example.mjs) || Fail "the README's example failed"
+[ "$(cut -d' ' -f1 <<<"$Printed" | tr '\n' ' ')" = "on-screen off-screen behind " ] ||
+    Fail "the README's example printed: $Printed"
+echo "consumer: the README's example prints $(tr '\n' ';' <<<"$Printed")"
+
+tsc --noEmit --strict --module nodenext --moduleResolution nodenext --target es2022 consumer.ts ||
+    Fail "consumer.ts does not type-check against the package"
+echo "consumer: consumer.ts type-checks (tsc $(tsc --version | cut -d' ' -f2)); the tarball is $Size bytes"

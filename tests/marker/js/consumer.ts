@@ -1,0 +1,30 @@
+// A TypeScript program using pathwick-marker as a consumer would: top-level
+// await, three.js-style column-major matrices. Type-checked only; the lines
+// marked as expected errors must each be one, so the package's types are in force.
+import { loadMarker, type Frame, type Marker, type Markers } from "pathwick-marker";
+
+const marker = await loadMarker();
+const view = new Float32Array([1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, -10, 1]);
+const projection = [1.732, 0, 0, 0, 0, 1.732, 0, 0, 0, 0, -1.002, -1, 0, 0, -0.2002, 0];
+const frame: Frame = { width: 800, height: 600, insets: { left: 24, top: 24, right: 24, bottom: 24 } };
+
+const one: Marker = marker.place(view, projection, [30, 0, -5], frame);
+const behind: boolean = one.state === "behind";
+const turn: number = one.angle + one.distance + one.x + one.y;
+
+const targets = marker.targets(2);
+targets.set([30, 0, -5, 0, 0, 20]);
+const many: Markers = marker.placeMany(view, null, targets, { ...frame, shape: "ellipse" });
+const first: number = many.x[0] + many.state[1];
+const version: string = marker.version;
+
+// @ts-expect-error: a state is one of four strings
+const wrong: "on-the-left" = one.state;
+// @ts-expect-error: the shape is 'rectangle' or 'ellipse'
+marker.place(view, null, [0, 0, -1], { width: 1, height: 1, shape: "circle" });
+// @ts-expect-error: placeMany takes a Float32Array
+marker.placeMany(view, null, [0, 0, -1], frame);
+// @ts-expect-error: the frame is not optional
+marker.place(view, null, [0, 0, -1]);
+
+export { behind, turn, first, version, wrong };

@@ -33,7 +33,7 @@ Build ci
 Step "tests: unit, gl, window"
 ctest --test-dir build -L 'unit|gl|window' -j "$Jobs" --output-on-failure --no-tests=error
 
-Step "tests: exhaustive angle sweep, 10^8 random marker views and a ${SoakSeconds} s soak, side by side (about 3 minutes on 2 cores)"
+Step "tests: exhaustive angle sweep, 10^8 random marker views and a ${SoakSeconds} s soak, side by side (about 6.5 minutes on 2 cores: the sweep takes 380 s)"
 if ! ctest --test-dir build -L 'exhaustive|soak' -j 2 -V --no-tests=error >build/long-tests.log 2>&1; then
     cat build/long-tests.log
     exit 1
@@ -96,5 +96,5 @@ fi
 grep -v 'running with root privileges' <<<"$Said" || true
 echo "lintian: no warnings or errors"
 
-Step "the marker library as its users get it: an install, the packages, FetchContent (about 10 s on 15 cores)"
+Step "the marker library as its users get it: an install, the packages, FetchContent (about 10 s)"
 scripts/check-library.sh build

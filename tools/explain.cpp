@@ -11,7 +11,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -132,13 +131,17 @@ Image ExplainPicture(const Image& Picture, const float ModelView[16])
     const double Sx = W / OverlaySize, Sy = H / OverlaySize;
     const double Cx = OverlayCentre * Sx, Cy = OverlayCentre * Sy;
     const double Half = OverlayCentre / MarkerPullIn;
-    const std::optional<Point2> Vertex = TargetMarkerVertex(ModelView, TargetWorldPosition);
+    // The viewer's own placement, once: where the marker is and whether the
+    // target is behind.
+    const pw_marker Marker = OverlayMarker(ModelView, TargetWorldPosition);
+    const bool Placed = Marker.state != PW_MARKER_NONE, Behind = Marker.state == PW_MARKER_BEHIND;
 
     // Nothing but the ring is drawn near the marker, so that all of it shows.
     constexpr double Ring = 13; // clear of the marker's 10 by 10 block
     double Mx = Cx, My = Cy;
-    if (Vertex) {
-        Mx = Cx + (*Vertex)[0] * Sx, My = Cy + (*Vertex)[1] * Sy;
+    if (Placed) {
+        Mx = Cx + (Marker.x - static_cast<float>(OverlayCentre)) * Sx;
+        My = Cy + (Marker.y - static_cast<float>(OverlayCentre)) * Sy;
         cairo_set_fill_rule(Cr, CAIRO_FILL_RULE_EVEN_ODD);
         cairo_rectangle(Cr, 0, 0, W, H);
         cairo_arc(Cr, Mx, My, Ring - 1, 0, 2 * M_PI);
@@ -152,11 +155,10 @@ Image ExplainPicture(const Image& Picture, const float ModelView[16])
     std::snprintf(Camera[1], sizeof Camera[1], "yaw %g", double(CameraYaw));
     std::snprintf(Camera[2], sizeof Camera[2], "position (%.2f, %.2f, %.2f)", double(CameraX), double(CameraY),
                   double(CameraZ));
-    const bool Behind = OverlayMarker(ModelView, TargetWorldPosition).state == PW_MARKER_BEHIND;
-    const Paragraph Where = !Vertex ? Paragraph{{"target on the line of sight:", "no marker"}, " "}
+    const Paragraph Where = !Placed ? Paragraph{{"target on the line of sight:", "no marker"}, " "}
         : Behind                    ? Paragraph{{"target behind the camera:", "the marker looks the same"}, " "}
                                     : Paragraph{{"target in front of the camera"}, " "};
-    const Paragraph Briefly = !Vertex ? Paragraph{{"no marker"}, " "}
+    const Paragraph Briefly = !Placed ? Paragraph{{"no marker"}, " "}
         : Behind                      ? Paragraph{{"target", "behind"}, " "}
                                       : Paragraph{{"target", "in front"}, " "};
     const Paragraph Angles = {{Camera[0], Camera[1]}, "  "};
@@ -164,7 +166,7 @@ Image ExplainPicture(const Image& Picture, const float ModelView[16])
     const Caption Text = FitCaption(Cr, W, H,
                                     {{{{Camera[0], Camera[1], Camera[2]}, "  "}, Where},
                                      {Angles, Briefly},
-                                     {{{!Vertex      ? "no marker"
+                                     {{{!Placed      ? "no marker"
                                             : Behind ? "behind"
                                                      : "in front"},
                                        " "}}},
@@ -187,7 +189,7 @@ Image ExplainPicture(const Image& Picture, const float ModelView[16])
     cairo_set_source_rgba(Cr, 1.0, 0.8, 0.2, 1.0);
     cairo_arc(Cr, Cx, Cy, 3, 0, 2 * M_PI);
     cairo_fill(Cr);
-    if (Vertex) {
+    if (Placed) {
         // The ray from the centre through the marker, on to the window's border.
         const double Dx = Mx - Cx, Dy = My - Cy;
         const double Reach = std::min(Dx != 0 ? std::fabs(Cx / Dx) : 1e9, Dy != 0 ? std::fabs(Cy / Dy) : 1e9);

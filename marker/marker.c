@@ -27,6 +27,9 @@ typedef struct view {
     int ellipse;
 } view;
 
+/* The marker for input that gives none: every field 0. */
+static const pw_marker no_marker = {PW_MARKER_NONE, 0, 0, 0, 0};
+
 static int all_finite(const float* values, int count)
 {
     for (int i = 0; i < count; ++i)
@@ -147,7 +150,7 @@ static pw_marker place_in_view(const view* v, const float target[3])
     const double ey = tx * mv[1] + ty * mv[4] + tz * mv[7] + mv[10];
     const double ez = tx * mv[2] + ty * mv[5] + tz * mv[8] + mv[11];
     const int in_front = ez < 0;
-    pw_marker m = {PW_MARKER_NONE, 0, 0, 0, 0};
+    pw_marker m = no_marker;
 
     double dx, dy;
     if (!v->has_projection) {
@@ -189,24 +192,22 @@ static pw_marker place_in_view(const view* v, const float target[3])
 pw_marker pw_marker_place(const float model_view[16], const float projection[16], const float target[3],
                           const pw_marker_frame* frame)
 {
-    const pw_marker none = {PW_MARKER_NONE, 0, 0, 0, 0};
     view v;
     if (!target || !all_finite(target, 3) || !prepare_view(model_view, projection, frame, &v))
-        return none;
+        return no_marker;
     return place_in_view(&v, target);
 }
 
 size_t pw_marker_place_many(const float model_view[16], const float projection[16], const float* targets, size_t count,
                             const pw_marker_frame* frame, pw_marker* out)
 {
-    const pw_marker none = {PW_MARKER_NONE, 0, 0, 0, 0};
     if (!targets || !out)
         return 0;
     view v;
     const int usable = prepare_view(model_view, projection, frame, &v);
     for (size_t i = 0; i < count; ++i) {
         const float* target = targets + 3 * i;
-        out[i] = usable && all_finite(target, 3) ? place_in_view(&v, target) : none;
+        out[i] = usable && all_finite(target, 3) ? place_in_view(&v, target) : no_marker;
     }
     return count;
 }

@@ -2,7 +2,8 @@
 // random cameras and general matrices, targets in front, behind and near the
 // line of sight, both shapes, random and unusable insets, with and without a
 // perspective or orthographic projection. The same state, positions within a
-// thousandth of a pixel, and the border's properties, case by case.
+// thousandth of a pixel, and the border's properties, case by case; each
+// view in float, and again in double with the camera moved far out.
 #include "tests/marker/model.h"
 #include "tests/marker/properties.h"
 #include "tests/marker/random_views.h"
@@ -26,12 +27,21 @@ namespace {
 
 using namespace marker_test;
 
-// Empty if the library's marker for `V` agrees with the model.
-std::string Fault(const View& V)
+pw_marker Place(const View& V)
 {
-    const float* Projection = V.HasProjection ? V.Projection : nullptr;
-    const pw_marker M = pw_marker_place(V.ModelView, Projection, V.Target, &V.Frame);
-    const Expected E = Model(V.ModelView, Projection, V.Target, V.Frame);
+    return pw_marker_place(V.ModelView, V.HasProjection ? V.Projection : nullptr, V.Target, &V.Frame);
+}
+
+pw_marker Place(const ViewD& V)
+{
+    return pw_marker_place_d(V.ModelView, V.HasProjection ? V.Projection : nullptr, V.Target, &V.Frame);
+}
+
+// Empty if the library's marker for `V`, in float or double, agrees with the model.
+template <typename Number> std::string Fault(const ViewOf<Number>& V)
+{
+    const pw_marker M = Place(V);
+    const Expected E = Model(V.ModelView, V.HasProjection ? V.Projection : nullptr, V.Target, V.Frame);
     if (M.state != E.State)
         return "state " + std::to_string(M.state) + ", the model's " + std::to_string(E.State);
     if (M.state == PW_MARKER_NONE)
@@ -62,7 +72,10 @@ TEST(MarkerRandom, AgreesWithTheModel)
             uint64_t MyFailed = 0, MyStates[4] = {};
             for (uint64_t i = T; i < Total; i += Threads) {
                 const View V = MakeView(Seed * 0x100000001B3ULL + i);
-                const std::string Why = Fault(V);
+                const ViewD Large = MakeLargeWorldView(Seed * 0x100000001B3ULL + i);
+                std::string Why = Fault(V);
+                if (Why.empty() && !(Why = Fault(Large)).empty())
+                    Why = "in double, a large world: " + Why;
                 ++MyStates[Model(V.ModelView, V.HasProjection ? V.Projection : nullptr, V.Target, V.Frame).State];
                 if (!Why.empty() && MyFailed++ < 3) {
                     std::lock_guard<std::mutex> Hold(Lock);

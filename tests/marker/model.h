@@ -19,13 +19,15 @@ struct Expected {
     double Dx, Dy; // the direction the border point lies in
 };
 
-inline bool Finite(const float* Values, int Count)
+template <typename Number> bool Finite(const Number* Values, int Count)
 {
-    return std::all_of(Values, Values + Count, [](float V) { return std::isfinite(V); });
+    return std::all_of(Values, Values + Count, [](Number V) { return std::isfinite(V); });
 }
 
-inline Expected Model(const float* ModelView, const float* Projection, const float* Target,
-                      const pw_marker_frame& Frame)
+// The model for float or double input alike: the library's float calls are
+// its double ones on widened input, so one model serves both.
+template <typename Number>
+Expected Model(const Number* ModelView, const Number* Projection, const Number* Target, const pw_marker_frame& Frame)
 {
     const Expected None{PW_MARKER_NONE, 0, 0, 0, 0, 0, 0};
     if (!Finite(ModelView, 16) || (Projection && !Finite(Projection, 16)) || !Finite(Target, 3))
@@ -34,13 +36,17 @@ inline Expected Model(const float* ModelView, const float* Projection, const flo
         return None;
     if (ShapeCode(Frame) != PW_MARKER_RECTANGLE && ShapeCode(Frame) != PW_MARKER_ELLIPSE)
         return None;
+    // w the same for every point: nothing is mirrored, and a w <= 0 shows nothing.
+    const bool Orthographic = Projection && Projection[3] == 0 && Projection[7] == 0 && Projection[11] == 0;
+    if (Orthographic && !(Projection[15] > 0))
+        return None;
     long double Eye[4] = {0, 0, 0, 1};
     for (int Row = 0; Row < 3; ++Row)
         Eye[Row] = (long double)ModelView[12 + Row] + (long double)ModelView[Row] * Target[0] +
             (long double)ModelView[4 + Row] * Target[1] + (long double)ModelView[8 + Row] * Target[2];
     const InnerArea A = AreaOf(Frame);
     const long double Cx = A.CentreX, Cy = A.CentreY;
-    const bool InFront = Eye[2] < 0;
+    const bool InFront = Orthographic || Eye[2] < 0;
     Expected E{InFront ? PW_MARKER_OFF_SCREEN : PW_MARKER_BEHIND, 0, 0, 0, 0, 0, 0};
     E.Distance = std::min<double>(std::sqrt(Eye[0] * Eye[0] + Eye[1] * Eye[1] + Eye[2] * Eye[2]), FLT_MAX);
 
@@ -65,13 +71,16 @@ inline Expected Model(const float* ModelView, const float* Projection, const flo
                 return E;
             }
         } else {
-            Dx = (Projection[0] * Eye[0] + Projection[4] * Eye[1]) * Frame.width / 2;
-            Dy = -(Projection[1] * Eye[0] + Projection[5] * Eye[1]) * Frame.height / 2;
+            Dx = ((long double)Projection[0] * Eye[0] + (long double)Projection[4] * Eye[1]) * Frame.width / 2;
+            Dy = -((long double)Projection[1] * Eye[0] + (long double)Projection[5] * Eye[1]) * Frame.height / 2;
         }
     }
     if (Dx == 0 && Dy == 0)
         return None;
-    E.Dx = Dx, E.Dy = Dy, E.Angle = std::atan2(Dy, Dx);
+    // Stored by a power of two nearer 1, so that a direction past the double range survives.
+    int Exponent;
+    std::frexp(std::max(std::fabs(Dx), std::fabs(Dy)), &Exponent);
+    E.Dx = std::ldexp(Dx, -Exponent), E.Dy = std::ldexp(Dy, -Exponent), E.Angle = std::atan2(Dy, Dx);
     long double T;
     if (A.Ellipse) {
         T = 1 / std::sqrt((Dx / A.HalfWidth) * (Dx / A.HalfWidth) + (Dy / A.HalfHeight) * (Dy / A.HalfHeight));

@@ -37,10 +37,10 @@ float Inset(Random& R, float Size)
 
 } // namespace
 
-View MakeView(uint64_t Seed)
+ViewD MakeViewD(uint64_t Seed, const double Offset[3])
 {
     Random R{Seed};
-    View V{};
+    ViewD V{};
     V.Frame.width = static_cast<float>(R.In(1, 4096));
     V.Frame.height = static_cast<float>(R.In(1, 4096));
     V.Frame.inset_left = Inset(R, V.Frame.width);
@@ -52,10 +52,12 @@ View MakeView(uint64_t Seed)
     // A camera: a random rotation (unit quaternion) and position, or now and
     // then a general matrix.
     double Eye[3] = {R.In(-50, 50), R.In(-50, 50), R.In(-50, 50)};
+    for (int i = 0; i < 3; ++i)
+        Eye[i] += Offset[i];
     const bool General = R.OneIn(8);
     double Rot[9];
     if (General) {
-        for (float& E : V.ModelView)
+        for (double& E : V.ModelView)
             E = static_cast<float>(R.In(-10, 10));
     } else {
         double Q[4], Norm = 0;
@@ -72,54 +74,80 @@ View MakeView(uint64_t Seed)
             Rot[i] = M[i]; // column-major: column j at 3j
         for (int Column = 0; Column < 3; ++Column)
             for (int Row = 0; Row < 3; ++Row)
-                V.ModelView[4 * Column + Row] = static_cast<float>(Rot[3 * Column + Row]);
+                V.ModelView[4 * Column + Row] = Rot[3 * Column + Row];
         for (int Row = 0; Row < 3; ++Row)
-            V.ModelView[12 + Row] =
-                static_cast<float>(-(Rot[Row] * Eye[0] + Rot[3 + Row] * Eye[1] + Rot[6 + Row] * Eye[2]));
+            V.ModelView[12 + Row] = -(Rot[Row] * Eye[0] + Rot[3 + Row] * Eye[1] + Rot[6 + Row] * Eye[2]);
         V.ModelView[15] = 1;
     }
 
     // The target: anywhere around, or placed in eye space (mostly in front,
     // near the view) and carried back to the world through the rotation.
     if (General || R.OneIn(2)) {
-        for (float& E : V.Target)
+        for (double& E : V.Target)
             E = static_cast<float>(R.In(-100, 100));
     } else {
         const double Depth = R.OneIn(5) ? R.In(0, 50) : -R.In(0.01, 200);
-        const double Spread = R.OneIn(10) ? 1e-6 : 1.5;
+        // Now and then near the line of sight, but not far out: a double's
+        // spacing at 10^5 (1.5e-11) cannot resolve a direction 1e-6 across.
+        const bool Far = Offset[0] != 0 || Offset[1] != 0 || Offset[2] != 0;
+        const double Spread = R.OneIn(10) && !Far ? 1e-6 : 1.5;
         const double Local[3] = {Depth * R.In(-Spread, Spread), Depth * R.In(-Spread, Spread), Depth};
         for (size_t i = 0; i < 3; ++i) // world = eye position + R^T local
-            V.Target[i] = static_cast<float>(Eye[i] + Rot[3 * i] * Local[0] + Rot[3 * i + 1] * Local[1] +
-                                             Rot[3 * i + 2] * Local[2]);
+            V.Target[i] = Eye[i] + Rot[3 * i] * Local[0] + Rot[3 * i + 1] * Local[1] + Rot[3 * i + 2] * Local[2];
     }
 
     V.HasProjection = !R.OneIn(3);
     if (V.HasProjection) {
         const double Near = R.In(0.01, 1), Far = R.In(10, 1000);
-        float* P = V.Projection;
+        double* P = V.Projection;
         if (R.OneIn(8)) { // orthographic: w is 1 everywhere
             const double Half = R.In(1, 100);
-            P[0] = static_cast<float>(1 / Half), P[5] = static_cast<float>(R.In(0.5, 2) / Half);
-            P[10] = static_cast<float>(-2 / (Far - Near)), P[14] = static_cast<float>(-(Far + Near) / (Far - Near));
+            P[0] = 1 / Half, P[5] = R.In(0.5, 2) / Half;
+            P[10] = -2 / (Far - Near), P[14] = -(Far + Near) / (Far - Near);
             P[15] = 1;
         } else {
             const double F = 1 / std::tan(R.In(10, 60) * 3.14159265358979323846 / 180);
-            P[0] = static_cast<float>(F / R.In(0.25, 4)), P[5] = static_cast<float>(F);
-            P[10] = static_cast<float>((Far + Near) / (Near - Far)), P[11] = -1;
-            P[14] = static_cast<float>(2 * Far * Near / (Near - Far));
+            P[0] = F / R.In(0.25, 4), P[5] = F;
+            P[10] = (Far + Near) / (Near - Far), P[11] = -1;
+            P[14] = 2 * Far * Near / (Near - Far);
         }
     }
     // Now and then an input no marker can come from.
     if (R.OneIn(1000)) {
-        const float NaN = std::numeric_limits<float>::quiet_NaN();
+        const double NaN = std::numeric_limits<double>::quiet_NaN();
         switch (R.Next() % 5) {
         case 0: V.ModelView[R.Next() % 16] = NaN; break;
-        case 1: V.Projection[R.Next() % 16] = std::numeric_limits<float>::infinity(), V.HasProjection = true; break;
-        case 2: V.Target[R.Next() % 3] = -std::numeric_limits<float>::infinity(); break;
-        case 3: V.Frame.width = R.OneIn(2) ? 0.0F : NaN; break;
+        case 1: V.Projection[R.Next() % 16] = std::numeric_limits<double>::infinity(), V.HasProjection = true; break;
+        case 2: V.Target[R.Next() % 3] = -std::numeric_limits<double>::infinity(); break;
+        case 3: V.Frame.width = R.OneIn(2) ? 0.0F : std::numeric_limits<float>::quiet_NaN(); break;
         default: V.Frame.height = -1;
         }
     }
+    return V;
+}
+
+ViewD MakeLargeWorldView(uint64_t Seed)
+{
+    Random R{~Seed};
+    double Offset[3];
+    for (double& E : Offset)
+        E = (R.OneIn(2) ? -1 : 1) * std::pow(10.0, R.In(0, 5));
+    return MakeViewD(Seed, Offset);
+}
+
+View MakeView(uint64_t Seed)
+{
+    const double Here[3] = {0, 0, 0};
+    const ViewD D = MakeViewD(Seed, Here);
+    View V{};
+    for (int i = 0; i < 16; ++i) {
+        V.ModelView[i] = static_cast<float>(D.ModelView[i]);
+        V.Projection[i] = static_cast<float>(D.Projection[i]);
+    }
+    for (int i = 0; i < 3; ++i)
+        V.Target[i] = static_cast<float>(D.Target[i]);
+    V.HasProjection = D.HasProjection;
+    V.Frame = D.Frame;
     return V;
 }
 

@@ -8,14 +8,23 @@
 
 namespace marker_test {
 
-struct View {
-    float ModelView[16], Projection[16], Target[3];
+template <typename Number> struct ViewOf {
+    Number ModelView[16], Projection[16], Target[3];
     bool HasProjection;
     pw_marker_frame Frame;
 };
+using View = ViewOf<float>;
+using ViewD = ViewOf<double>;
 
 // The view of `Seed`: a random frame, camera, target and projection (or none),
 // now and then an input no marker can come from.
 View MakeView(uint64_t Seed);
+
+// The same view in double before its rounding to float, with the camera and
+// the targets near it moved by `Offset`, as in a large world.
+ViewD MakeViewD(uint64_t Seed, const double Offset[3]);
+
+// MakeViewD with an offset of the seed's own, each coordinate up to 10^5 away.
+ViewD MakeLargeWorldView(uint64_t Seed);
 
 } // namespace marker_test

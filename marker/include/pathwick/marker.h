@@ -2,19 +2,29 @@
  * it, in front of the camera or behind it. C99, usable unchanged from C++; no
  * allocation, no global state (safe from any thread), every input defined.
  *
- * Matrices are column-major, as OpenGL returns them. The eye-space target is
- * the first three rows of the model-view times (target, 1). Products are
- * summed in double and every output is the float nearest its double value.
+ * OpenGL's conventions: matrices are column-major for column vectors (the
+ * same memory as row vectors stored row-major), the eye looks down -z, clip
+ * y points up. Other APIs convert their matrices first (the manual page and
+ * the README give the recipes); clip z is never used, so its range and a
+ * reversed depth need nothing. The eye-space target is the first three rows
+ * of the model-view times (target, 1). Every function works in double: the
+ * float ones widen their input and give the double ones' bits. Every output
+ * is the float nearest its double value.
  *
  * Without a projection the direction is eye-space (x, -y) taken as pixels: the
  * marker is always on the border (OFF_SCREEN or BEHIND), as for a compass.
- * With one, clip = projection * (eye, 1). In front (eye z < 0, clip w > 0) the
- * projected point p is ((clip.x / w + 1) * width / 2, (1 - clip.y / w) *
- * height / 2): inside the inner area's border, or on it, the marker is
- * ON_SCREEN at p; otherwise the direction is p minus the inner centre. Behind
- * (eye z >= 0) or with w <= 0 the divide would mirror p, so the direction is
- * the eye's x and y through the projection's linear part, undivided:
- * ((P[0] x + P[4] y) * width / 2, -(P[1] x + P[5] y) * height / 2).
+ * With one, clip = projection * (eye, 1) and the projected point p is
+ * ((clip.x / w + 1) * width / 2, (1 - clip.y / w) * height / 2): inside the
+ * inner area's border, or on it, the marker is ON_SCREEN at p; otherwise the
+ * direction is p minus the inner centre. A perspective target is in front when
+ * eye z < 0 and clip w > 0. Behind (eye z >= 0) or with w <= 0 the divide
+ * would mirror p, so the direction is the eye's x and y through the
+ * projection's linear part, undivided: ((P[0] x + P[4] y) * width / 2,
+ * -(P[1] x + P[5] y) * height / 2). An orthographic projection (P[3], P[7]
+ * and P[11] all 0) never mirrors: every target is in front, at p, whatever
+ * its eye z, so the states say where a target projects, not whether the near
+ * or far plane clips it; a constant w = P[15] <= 0 shows nothing (NONE). A
+ * projection blended towards orthographic changes rule when P[11] reaches 0.
  * A zero direction (a target on the line of sight) has no marker: NONE.
  *
  * On the rectangle a border marker has one coordinate equal bit for bit to its
@@ -27,7 +37,11 @@
  *
  * NULL `model_view`, `target` or `frame`, a non-finite matrix or target value,
  * a width or height that is not a positive finite number, or an unknown shape
- * give NONE. No output is ever NaN or infinite. */
+ * give NONE. So do double inputs so large that the eye-space target, clip w,
+ * x or y, or the direction overflows the double range (near 1e308, or near
+ * 1e154 for a product of two such values); float input never overflows. A w
+ * so small that p overflows still gives the border marker towards p. No output
+ * is ever NaN or infinite. */
 #ifndef PATHWICK_MARKER_H
 #define PATHWICK_MARKER_H
 
@@ -47,8 +61,8 @@ extern "C" {
 typedef enum pw_marker_state {
     PW_MARKER_NONE = 0,       /* no direction, or input not usable: every other field is 0 */
     PW_MARKER_ON_SCREEN = 1,  /* only with a projection: in front, inside the inner area, at its projected point */
-    PW_MARKER_OFF_SCREEN = 2, /* in front of the eye, on the inner area's border */
-    PW_MARKER_BEHIND = 3      /* eye-space z >= 0: on the border, on the side to turn towards (never mirrored) */
+    PW_MARKER_OFF_SCREEN = 2, /* in front of the eye (any target, orthographic), on the inner area's border */
+    PW_MARKER_BEHIND = 3      /* eye z >= 0, unless orthographic: on the border, on the side to turn towards */
 } pw_marker_state;
 
 typedef enum pw_marker_shape { PW_MARKER_RECTANGLE = 0, PW_MARKER_ELLIPSE = 1 } pw_marker_shape;
@@ -80,6 +94,16 @@ PW_MARKER_API pw_marker pw_marker_place(const float model_view[16], const float 
  * pw_marker_place's, and returns `count`; writes nothing and returns 0 if `targets` or `out` is NULL. */
 PW_MARKER_API size_t pw_marker_place_many(const float model_view[16], const float projection[16], const float* targets,
                                           size_t count, const pw_marker_frame* frame, pw_marker* out);
+
+/* pw_marker_place in double, for worlds whose coordinates a float would round (a camera at 50,000
+ * units has a float spacing of 0.004): the float call is this one on its widened input. */
+PW_MARKER_API pw_marker pw_marker_place_d(const double model_view[16], const double projection[16],
+                                          const double target[3], const pw_marker_frame* frame);
+
+/* pw_marker_place_many in double: each marker equal bit for bit to pw_marker_place_d's. */
+PW_MARKER_API size_t pw_marker_place_many_d(const double model_view[16], const double projection[16],
+                                            const double* targets, size_t count, const pw_marker_frame* frame,
+                                            pw_marker* out);
 
 /* The library's version, "MAJOR.MINOR.PATCH"; a static string. */
 PW_MARKER_API const char* pw_marker_version(void);

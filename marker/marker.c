@@ -62,8 +62,7 @@ static void inner_span(float size, float inset_low, float inset_high, double* lo
     *high = (float)((double)size - second);
 }
 
-static int prepare_view(const double model_view[16], const double projection[16], const pw_marker_frame* frame,
-                        view* v)
+static int prepare_view(const double model_view[16], const double projection[16], const pw_marker_frame* frame, view* v)
 {
     if (!model_view || !frame || !all_finite(model_view, 16) || (projection && !all_finite(projection, 16)))
         return 0;
@@ -98,8 +97,7 @@ static int prepare_view(const double model_view[16], const double projection[16]
 }
 
 /* The float matrices widened, then prepared as double ones. */
-static int prepare_view_f(const float model_view[16], const float projection[16], const pw_marker_frame* frame,
-                          view* v)
+static int prepare_view_f(const float model_view[16], const float projection[16], const pw_marker_frame* frame, view* v)
 {
     if (!model_view)
         return 0;

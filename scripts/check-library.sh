@@ -97,7 +97,7 @@ CheckInstalled() {
     done
 
     local Page
-    for Page in pw_marker_place pw_marker_place_many pw_marker_version; do
+    for Page in pw_marker_place pw_marker_place_many pw_marker_place_d pw_marker_place_many_d pw_marker_version; do
         MANPATH=$Prefix/share/man man -w "$Page" >/dev/null 2>&1 || Fail "$Name: no manual page $Page(3)"
     done
     # The page's example, as printed, must build and put the marker on the

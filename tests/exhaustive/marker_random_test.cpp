@@ -75,7 +75,7 @@ TEST(MarkerRandom, AgreesWithTheModel)
                 const ViewD Large = MakeLargeWorldView(Seed * 0x100000001B3ULL + i);
                 std::string Why = Fault(V);
                 if (Why.empty() && !(Why = Fault(Large)).empty())
-                    Why = "in double, a large world: " + Why;
+                    Why.insert(0, "in double, a large world: ");
                 ++MyStates[Model(V.ModelView, V.HasProjection ? V.Projection : nullptr, V.Target, V.Frame).State];
                 if (!Why.empty() && MyFailed++ < 3) {
                     std::lock_guard<std::mutex> Hold(Lock);

@@ -4,6 +4,7 @@
  * widen their input and call it. Built with -ffp-contract=off, so that every
  * product is rounded where it is written and all builds agree bit for bit. */
 #include "pathwick/marker.h"
+#include "view.h"
 
 #include <float.h>
 #include <math.h>
@@ -13,21 +14,6 @@
 #ifndef PW_MARKER_VERSION_STRING
 #define PW_MARKER_VERSION_STRING "1.0.0"
 #endif
-
-/* What a batch shares: the matrices widened to double and the inner area.
- * Each side's coordinate is a float value, as the border's guarantees need. */
-typedef struct view {
-    double model_view[12]; /* the first three rows, column-major as given */
-    double projection[16];
-    int has_projection;
-    int orthographic; /* w is the constant projection[15] > 0: every target is in front */
-    double width, height;
-    double left, top, right, bottom;
-    double centre_x, centre_y;
-    double half_width, half_height;    /* exact: the ellipse's semi-axes */
-    float corner_width, corner_height; /* the half sizes in float, for the rectangle's corner test */
-    int ellipse;
-} view;
 
 /* The marker for input that gives none: every field 0. */
 static const pw_marker no_marker = {PW_MARKER_NONE, 0, 0, 0, 0};
@@ -108,140 +94,39 @@ static int prepare_view_f(const float model_view[16], const float projection[16]
     return prepare_view(mv, projection ? p : NULL, frame, v);
 }
 
-static double clamp(double value, double low, double high) { return value < low ? low : value > high ? high : value; }
-
-/* Whether the point (x, y) lies inside the inner area's border, or on it. */
-static int inside(const view* v, double x, double y)
-{
-    if (v->ellipse) {
-        const double ex = (x - v->centre_x) / v->half_width, ey = (y - v->centre_y) / v->half_height;
-        return ex * ex + ey * ey <= 1;
-    }
-    return x >= v->left && x <= v->right && y >= v->top && y <= v->bottom;
-}
-
-/* The power of two that takes m, a normal double from 2^-1000 to 2^1000,
- * into [1, 2), read off its exponent bits. */
-static double unit_scale(double m)
+/* The scalar path: one lane, plain double. */
+typedef double lane;
+typedef int lane_mask;
+#define LANES 1
+static lane lane_of(double value) { return value; }
+static lane lane_select(lane_mask mask, lane a, lane b) { return mask ? a : b; }
+static lane_mask lane_not(lane_mask mask) { return !mask; }
+static lane lane_abs(lane value) { return fabs(value); }
+static lane lane_sqrt(lane value) { return sqrt(value); }
+static lane lane_to_float(lane value) { return (float)value; }
+static lane_mask lane_finite(lane value) { return value - value == 0; }
+static int lane_any(lane_mask mask) { return mask; }
+static double lane_get(lane value, int i) { return (void)i, value; }
+static int lane_set_at(lane_mask mask, int i) { return (void)i, mask; }
+static lane lane_unit_scale(lane m)
 {
     uint64_t bits;
     memcpy(&bits, &m, sizeof bits);
-    const unsigned biased = (unsigned)(bits >> 52) & 0x7ff;
-    bits = (uint64_t)(2046 - biased) << 52;
+    bits = PW_UNIT_SCALE_BITS(bits);
     double scale;
     memcpy(&scale, &bits, sizeof scale);
     return scale;
 }
+#include "lanes.h"
 
-/* The direction (dx, dy), finite and not both 0, scaled by a power of two
- * (exactly, but for parts too small to reach a float) so that the larger
- * magnitude lies in [1, 2), and rounded to float. Directions beyond 2^1000
- * or below 2^-1000 are first brought in by 2^600, which float input never
- * needs: its directions lie between 2^-597 and 2^958. */
-static void unit_direction(double dx, double dy, float* ux, float* uy)
-{
-    double m = fabs(dx) > fabs(dy) ? fabs(dx) : fabs(dy);
-    if (m > 0x1p1000) {
-        dx *= 0x1p-600, dy *= 0x1p-600, m *= 0x1p-600;
-    } else if (m < 0x1p-1000) {
-        dx *= 0x1p600, dy *= 0x1p600, m *= 0x1p600;
-    }
-    const double scale = unit_scale(m);
-    *ux = (float)(dx * scale);
-    *uy = (float)(dy * scale);
-}
+/* Adding 0 turns a -0 into +0, so that straight left is pi, never -pi. */
+float pw_marker_angle(double dx, double dy) { return (float)atan2(dy + 0.0, dx + 0.0); }
 
-/* Where the ray from the inner centre along (dx, dy), not both 0, meets the
- * border. The direction is scaled by a power of two (exactly) into [1, 2) and
- * rounded to float, so that the corner test's products are exact in double. */
-static void border_point(const view* v, double dx, double dy, pw_marker* m)
-{
-    float ux, uy;
-    unit_direction(dx, dy, &ux, &uy);
-    double x, y;
-    if (v->ellipse) {
-        const double sx = ux / v->half_width, sy = uy / v->half_height;
-        const double t = 1 / sqrt(sx * sx + sy * sy);
-        x = clamp(v->centre_x + ux * t, v->left, v->right);
-        y = clamp(v->centre_y + uy * t, v->top, v->bottom);
-    } else {
-        const double across = fabs((double)ux) * v->corner_height, along = fabs((double)uy) * v->corner_width;
-        if (across > along) { /* leaves by the left or right side */
-            x = ux < 0 ? v->left : v->right;
-            y = clamp(v->centre_y + v->half_width * (uy / fabs((double)ux)), v->top, v->bottom);
-        } else if (across < along) { /* by the top or the bottom */
-            x = clamp(v->centre_x + v->half_height * (ux / fabs((double)uy)), v->left, v->right);
-            y = uy < 0 ? v->top : v->bottom;
-        } else { /* at a corner */
-            x = ux < 0 ? v->left : v->right;
-            y = uy < 0 ? v->top : v->bottom;
-        }
-    }
-    m->x = (float)x;
-    m->y = (float)y;
-    /* Adding 0 turns a -0 into +0, so that straight left is pi, never -pi. */
-    m->angle = (float)atan2(dy + 0.0, dx + 0.0);
-}
-
-/* The marker for one finite target through a prepared view; NONE where an
- * intermediate value overflows. */
+/* The marker for one target through a prepared view. */
 static pw_marker place_in_view(const view* v, const double target[3])
 {
-    const double* mv = v->model_view;
-    const double tx = target[0], ty = target[1], tz = target[2];
-    const double ex = tx * mv[0] + ty * mv[3] + tz * mv[6] + mv[9];
-    const double ey = tx * mv[1] + ty * mv[4] + tz * mv[7] + mv[10];
-    const double ez = tx * mv[2] + ty * mv[5] + tz * mv[8] + mv[11];
-    pw_marker m = no_marker;
-    if (!isfinite(ex) || !isfinite(ey) || !isfinite(ez))
-        return m;
-    const int in_front = v->orthographic || ez < 0;
-
-    double dx, dy;
-    if (!v->has_projection) {
-        dx = ex;
-        dy = -ey;
-    } else {
-        const double* p = v->projection;
-        const double w = p[3] * ex + p[7] * ey + p[11] * ez + p[15];
-        if (!isfinite(w))
-            return m;
-        if (in_front && w > 0) {
-            const double cx = p[0] * ex + p[4] * ey + p[8] * ez + p[12];
-            const double cy = p[1] * ex + p[5] * ey + p[9] * ez + p[13];
-            if (!isfinite(cx) || !isfinite(cy))
-                return m;
-            const double px = (cx / w + 1) * (v->width / 2), py = (1 - cy / w) * (v->height / 2);
-            dx = px - v->centre_x;
-            dy = py - v->centre_y;
-            if (!isfinite(dx) || !isfinite(dy)) {
-                /* A tiny w sent p past the double range: the same direction,
-                 * times w > 0, undivided. */
-                dx = (cx + w) * (v->width / 2) - v->centre_x * w;
-                dy = (w - cy) * (v->height / 2) - v->centre_y * w;
-            } else if (inside(v, px, py)) {
-                m.state = PW_MARKER_ON_SCREEN;
-                m.x = (float)px;
-                m.y = (float)py;
-                m.angle = (float)atan2(dy + 0.0, dx + 0.0);
-            }
-        } else {
-            /* No projected point to trust: the linear part alone, undivided. */
-            dx = (p[0] * ex + p[4] * ey) * (v->width / 2);
-            dy = -(p[1] * ex + p[5] * ey) * (v->height / 2);
-        }
-    }
-    if (m.state != PW_MARKER_ON_SCREEN) {
-        if ((dx == 0 && dy == 0) || !isfinite(dx) || !isfinite(dy))
-            return m;
-        m.state = in_front ? PW_MARKER_OFF_SCREEN : PW_MARKER_BEHIND;
-        border_point(v, dx, dy, &m);
-    }
-    /* At most FLT_MAX, also where the squares overflow: a comparison instead
-     * of fmin's call. */
-    const double distance = sqrt(ex * ex + ey * ey + ez * ez);
-    m.distance = (float)(distance < FLT_MAX ? distance : FLT_MAX);
-    return m;
+    const lane_markers r = lane_place(v, target[0], target[1], target[2]);
+    return lane_marker(&r, 0, r.usable ? pw_marker_angle(r.dx, r.dy) : 0);
 }
 
 pw_marker pw_marker_place_d(const double model_view[16], const double projection[16], const double target[3],
@@ -264,33 +149,84 @@ pw_marker pw_marker_place(const float model_view[16], const float projection[16]
     return all_finite(t, 3) ? place_in_view(&v, t) : no_marker;
 }
 
+int pw_marker_path_available(int path)
+{
+    switch (path) {
+    case PW_PATH_SCALAR: return 1;
+#if defined(__x86_64__) && defined(__SSE2__)
+    case PW_PATH_SSE2: return 1;
+    case PW_PATH_AVX2: return __builtin_cpu_supports("avx2");
+#endif
+    default: return 0;
+    }
+}
+
+/* The widest path the processor runs; asked on every batch (the answer is
+ * the compiler's run-time library's), so that the library keeps no state. */
+static int best_path(void)
+{
+    return pw_marker_path_available(PW_PATH_AVX2) ? PW_PATH_AVX2
+        : pw_marker_path_available(PW_PATH_SSE2)  ? PW_PATH_SSE2
+                                                  : PW_PATH_SCALAR;
+}
+
+/* The batch through `path`: groups of its width, then the rest one by one. */
+static void place_batch(int path, const view* v, const void* targets, int doubles, size_t count, pw_marker* out)
+{
+    size_t done = 0;
+#if defined(__x86_64__) && defined(__SSE2__)
+    if (path == PW_PATH_AVX2) {
+        done = count - count % 4;
+        pw_marker_place_avx2(v, targets, doubles, done, out);
+    } else if (path == PW_PATH_SSE2) {
+        done = count - count % 2;
+        pw_marker_place_sse2(v, targets, doubles, done, out);
+    }
+#else
+    (void)path;
+#endif
+    for (size_t i = done; i < count; ++i) {
+        double t[3];
+        if (doubles)
+            memcpy(t, (const double*)targets + 3 * i, sizeof t);
+        else
+            widen((const float*)targets + 3 * i, 3, t);
+        out[i] = place_in_view(v, t);
+    }
+}
+
+size_t pw_marker_place_many_path(int path, const double model_view[16], const double projection[16],
+                                 const void* targets, int doubles, size_t count, const pw_marker_frame* frame,
+                                 pw_marker* out)
+{
+    if (!targets || !out || (path != PW_PATH_BEST && !pw_marker_path_available(path)))
+        return 0;
+    view v;
+    if (!prepare_view(model_view, projection, frame, &v)) {
+        for (size_t i = 0; i < count; ++i)
+            out[i] = no_marker;
+        return count;
+    }
+    place_batch(path == PW_PATH_BEST ? best_path() : path, &v, targets, doubles, count, out);
+    return count;
+}
+
 size_t pw_marker_place_many_d(const double model_view[16], const double projection[16], const double* targets,
                               size_t count, const pw_marker_frame* frame, pw_marker* out)
 {
-    if (!targets || !out)
-        return 0;
-    view v;
-    const int usable = prepare_view(model_view, projection, frame, &v);
-    for (size_t i = 0; i < count; ++i) {
-        const double* target = targets + 3 * i;
-        out[i] = usable && all_finite(target, 3) ? place_in_view(&v, target) : no_marker;
-    }
-    return count;
+    return pw_marker_place_many_path(PW_PATH_BEST, model_view, projection, targets, 1, count, frame, out);
 }
 
 size_t pw_marker_place_many(const float model_view[16], const float projection[16], const float* targets, size_t count,
                             const pw_marker_frame* frame, pw_marker* out)
 {
-    if (!targets || !out)
-        return 0;
-    view v;
-    const int usable = prepare_view_f(model_view, projection, frame, &v);
-    for (size_t i = 0; i < count; ++i) {
-        double t[3];
-        widen(targets + 3 * i, 3, t);
-        out[i] = usable && all_finite(t, 3) ? place_in_view(&v, t) : no_marker;
-    }
-    return count;
+    double mv[16], p[16];
+    if (model_view)
+        widen(model_view, 16, mv);
+    if (projection)
+        widen(projection, 16, p);
+    return pw_marker_place_many_path(PW_PATH_BEST, model_view ? mv : NULL, projection ? p : NULL, targets, 0, count,
+                                     frame, out);
 }
 
 const char* pw_marker_version(void) { return PW_MARKER_VERSION_STRING; }

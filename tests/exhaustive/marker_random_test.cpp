@@ -3,20 +3,27 @@
 // line of sight, both shapes, random and unusable insets, with and without a
 // perspective or orthographic projection. The same state, positions within a
 // thousandth of a pixel, and the border's properties, case by case; each
-// view in float, and again in double with the camera moved far out.
+// view in float, and again in double with the camera moved far out; and
+// every batch path (scalar, SSE2, AVX2) against the single call, bit for bit.
 #include "tests/marker/model.h"
 #include "tests/marker/properties.h"
 #include "tests/marker/random_views.h"
 
 #include <pathwick/marker.h>
 
+extern "C" {
+#include "marker/view.h"
+}
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <mutex>
 #include <string>
@@ -57,6 +64,38 @@ template <typename Number> std::string Fault(const ViewOf<Number>& V)
     return BorderFault(M, V.Frame, E.Dx, E.Dy);
 }
 
+// The view's target and four made from it (mirrored, swapped), so that a
+// batch mixes states, placed by every batch path the processor runs: each
+// marker must equal the scalar path's bit for bit, and its first the single
+// call's. Five: a full group of four or two pairs, then one for the tail.
+template <typename Number> std::string PathsFault(const ViewOf<Number>& V)
+{
+    constexpr size_t Count = 5;
+    const Number* T = V.Target;
+    const Number Targets[3 * Count] = {T[0],  T[1], T[2], -T[0], T[1], T[2], T[0], -T[1],
+                                       -T[2], T[2], T[0], T[1],  T[1], T[2], -T[0]};
+    double ModelView[16], Projection[16];
+    std::copy(V.ModelView, V.ModelView + 16, ModelView);
+    std::copy(V.Projection, V.Projection + 16, Projection);
+    const double* P = V.HasProjection ? Projection : nullptr;
+    const int Doubles = sizeof(Number) == sizeof(double);
+    pw_marker Scalar[Count], Out[Count];
+    pw_marker_place_many_path(PW_PATH_SCALAR, ModelView, P, Targets, Doubles, Count, &V.Frame, Scalar);
+    const pw_marker One = Place(V);
+    if (std::memcmp(&Scalar[0], &One, sizeof One) != 0)
+        return "the scalar batch path differs from the single call";
+    for (const int Path : {PW_PATH_SSE2, PW_PATH_AVX2}) {
+        if (!pw_marker_path_available(Path))
+            continue;
+        pw_marker_place_many_path(Path, ModelView, P, Targets, Doubles, Count, &V.Frame, Out);
+        for (size_t i = 0; i < Count; ++i)
+            if (std::memcmp(&Out[i], &Scalar[i], sizeof Out[i]) != 0)
+                return "batch path " + std::to_string(Path) + ", target " + std::to_string(i) +
+                    ": not the scalar path's bits";
+    }
+    return "";
+}
+
 TEST(MarkerRandom, AgreesWithTheModel)
 {
     const char* Asked = std::getenv("PATHWICK_MARKER_CASES");
@@ -74,7 +113,11 @@ TEST(MarkerRandom, AgreesWithTheModel)
                 const View V = MakeView(Seed * 0x100000001B3ULL + i);
                 const ViewD Large = MakeLargeWorldView(Seed * 0x100000001B3ULL + i);
                 std::string Why = Fault(V);
+                if (Why.empty())
+                    Why = PathsFault(V);
                 if (Why.empty() && !(Why = Fault(Large)).empty())
+                    Why.insert(0, "in double, a large world: ");
+                if (Why.empty() && !(Why = PathsFault(Large)).empty())
                     Why.insert(0, "in double, a large world: ");
                 ++MyStates[Model(V.ModelView, V.HasProjection ? V.Projection : nullptr, V.Target, V.Frame).State];
                 if (!Why.empty() && MyFailed++ < 3) {

@@ -1,0 +1,163 @@
+/* The placement's arithmetic, written once for every path: the scalar one
+ * (one lane, plain double) and the SIMD ones (two or four lanes). Each path
+ * defines `lane`, `lane_mask`, LANES and the lane_ functions below, then
+ * includes this file. Both sides of every choice are computed and one is
+ * selected, so no lane's branch decides another's, and each lane sees exactly
+ * the operations, in exactly the order, that a single target does: IEEE
+ * addition, multiplication, division and square root are correctly rounded
+ * whatever the width, and selecting a value never changes its bits.
+ *
+ * A path provides, each lane by lane:
+ *   lane lane_of(double)                  the value in every lane
+ *   lane lane_select(lane_mask, lane a, lane b)   a where the mask is set, else b
+ *   lane_mask lane_not(lane_mask)
+ *   lane lane_abs(lane), lane_sqrt(lane)
+ *   lane lane_to_float(lane)              rounded to float, held in double
+ *   lane lane_unit_scale(lane m)          unit_scale of view.h, from m's exponent bits
+ *   lane_mask lane_finite(lane)
+ *   int lane_any(lane_mask)               whether any lane is set
+ *   double lane_get(lane, int), int lane_set_at(lane_mask, int)
+ * and the comparisons (<, >, <=, ==) and & and | of masks as operators. */
+
+/* A group of LANES markers before their rounding to float. */
+typedef struct lane_markers {
+    lane_mask usable, on_screen, in_front;
+    lane x, y, dx, dy, distance;
+} lane_markers;
+
+static lane lane_clamp(lane value, double low, double high)
+{
+    return lane_select(value < lane_of(low), lane_of(low), lane_select(value > lane_of(high), lane_of(high), value));
+}
+
+/* Whether p lies inside the inner area's border, or on it. */
+static lane_mask lane_inside(const view* v, lane x, lane y)
+{
+    if (v->ellipse) {
+        const lane ex = (x - v->centre_x) / v->half_width, ey = (y - v->centre_y) / v->half_height;
+        return ex * ex + ey * ey <= lane_of(1);
+    }
+    return (x >= lane_of(v->left)) & (x <= lane_of(v->right)) & (y >= lane_of(v->top)) & (y <= lane_of(v->bottom));
+}
+
+/* Where the ray from the inner centre along (dx, dy) meets the border, for
+ * lanes whose direction is finite and not 0 (others get values never used).
+ * The direction is scaled by a power of two (exactly) so that its larger
+ * magnitude lies in [1, 2), and rounded to float, so that the corner test's
+ * products are exact in double. Directions beyond 2^1000 or below 2^-1000
+ * are first brought in by 2^600, which float input never needs (its
+ * directions lie between 2^-597 and 2^958): a factor of 1 elsewhere. */
+static void lane_border_point(const view* v, lane dx, lane dy, lane* x, lane* y)
+{
+    const lane ax = lane_abs(dx), ay = lane_abs(dy);
+    const lane m = lane_select(ax > ay, ax, ay);
+    const lane first = lane_select(m > lane_of(0x1p1000), lane_of(0x1p-600),
+                                   lane_select(m < lane_of(0x1p-1000), lane_of(0x1p600), lane_of(1)));
+    const lane scale = lane_unit_scale(m * first);
+    const lane ux = lane_to_float(dx * first * scale), uy = lane_to_float(dy * first * scale);
+    if (v->ellipse) {
+        const lane sx = ux / v->half_width, sy = uy / v->half_height;
+        const lane t = lane_of(1) / lane_sqrt(sx * sx + sy * sy);
+        *x = lane_clamp(v->centre_x + ux * t, v->left, v->right);
+        *y = lane_clamp(v->centre_y + uy * t, v->top, v->bottom);
+        return;
+    }
+    const lane aux = lane_abs(ux), auy = lane_abs(uy);
+    const lane across = aux * (double)v->corner_height, along = auy * (double)v->corner_width;
+    const lane_mask sideways = across > along, upright = across < along; /* neither: a corner */
+    const lane x_side = lane_select(ux < lane_of(0), lane_of(v->left), lane_of(v->right));
+    const lane y_side = lane_select(uy < lane_of(0), lane_of(v->top), lane_of(v->bottom));
+    /* One divide serves both: the other coordinate's step along the side left by. */
+    const lane step = lane_select(sideways, uy, ux) / lane_select(sideways, aux, auy);
+    *x = lane_select(upright, lane_clamp(v->centre_x + v->half_height * step, v->left, v->right), x_side);
+    *y = lane_select(sideways, lane_clamp(v->centre_y + v->half_width * step, v->top, v->bottom), y_side);
+}
+
+/* The markers of LANES finite targets through a prepared view: all but the
+ * angle, which the caller takes from dx and dy. */
+static lane_markers lane_place(const view* v, lane tx, lane ty, lane tz)
+{
+    const double* mv = v->model_view;
+    const lane ex = tx * mv[0] + ty * mv[3] + tz * mv[6] + mv[9];
+    const lane ey = tx * mv[1] + ty * mv[4] + tz * mv[7] + mv[10];
+    const lane ez = tx * mv[2] + ty * mv[5] + tz * mv[8] + mv[11];
+    lane_markers r;
+    r.usable = lane_finite(ex) & lane_finite(ey) & lane_finite(ez);
+    r.usable = r.usable & lane_finite(tx) & lane_finite(ty) & lane_finite(tz);
+    r.in_front = v->orthographic ? lane_of(0) == lane_of(0) : ez < lane_of(0);
+    r.on_screen = lane_of(0) < lane_of(0); /* none yet */
+    r.x = r.y = lane_of(0);
+    if (!v->has_projection) {
+        r.dx = ex;
+        r.dy = -ey;
+    } else {
+        const double* p = v->projection;
+        const lane w = p[3] * ex + p[7] * ey + p[11] * ez + p[15];
+        r.usable = r.usable & lane_finite(w);
+        const lane_mask divided = r.in_front & (w > lane_of(0));
+        const lane cx = p[0] * ex + p[4] * ey + p[8] * ez + p[12];
+        const lane cy = p[1] * ex + p[5] * ey + p[9] * ez + p[13];
+        r.usable = r.usable & (lane_not(divided) | (lane_finite(cx) & lane_finite(cy)));
+        const lane px = (cx / w + 1.0) * (v->width / 2), py = (1.0 - cy / w) * (v->height / 2);
+        const lane pdx = px - v->centre_x, pdy = py - v->centre_y;
+        /* A tiny w sends p past the double range: the same direction, times w > 0, undivided. */
+        const lane_mask beyond = lane_not(lane_finite(pdx) & lane_finite(pdy));
+        const lane fdx = (cx + w) * (v->width / 2) - v->centre_x * w,
+                   fdy = (w - cy) * (v->height / 2) - v->centre_y * w;
+        /* No projected point to trust: the linear part alone, undivided. */
+        const lane ldx = (p[0] * ex + p[4] * ey) * (v->width / 2), ldy = -(p[1] * ex + p[5] * ey) * (v->height / 2);
+        r.dx = lane_select(divided, lane_select(beyond, fdx, pdx), ldx);
+        r.dy = lane_select(divided, lane_select(beyond, fdy, pdy), ldy);
+        r.on_screen = divided & lane_not(beyond) & lane_inside(v, px, py);
+        r.x = px;
+        r.y = py;
+    }
+    /* On the border: a direction that is finite and not 0, else no marker. */
+    const lane_mask border = lane_not(r.on_screen);
+    const lane_mask pointing =
+        lane_finite(r.dx) & lane_finite(r.dy) & lane_not((r.dx == lane_of(0)) & (r.dy == lane_of(0)));
+    r.usable = r.usable & (r.on_screen | pointing);
+    if (lane_any(border & r.usable)) {
+        lane bx, by;
+        lane_border_point(v, r.dx, r.dy, &bx, &by);
+        r.x = lane_select(border, bx, r.x);
+        r.y = lane_select(border, by, r.y);
+    }
+    /* At most FLT_MAX, also where the squares overflow. */
+    const lane distance = lane_sqrt(ex * ex + ey * ey + ez * ez);
+    r.distance = lane_select(distance < lane_of(FLT_MAX), distance, lane_of(FLT_MAX));
+    return r;
+}
+
+/* Lane i of a group as the pw_marker it is, its angle given. */
+static pw_marker lane_marker(const lane_markers* r, int i, float angle)
+{
+    pw_marker m = {PW_MARKER_NONE, 0, 0, 0, 0};
+    if (!lane_set_at(r->usable, i))
+        return m;
+    m.state = lane_set_at(r->on_screen, i) ? PW_MARKER_ON_SCREEN
+        : lane_set_at(r->in_front, i)      ? PW_MARKER_OFF_SCREEN
+                                           : PW_MARKER_BEHIND;
+    m.x = (float)lane_get(r->x, i);
+    m.y = (float)lane_get(r->y, i);
+    m.angle = angle;
+    m.distance = (float)lane_get(r->distance, i);
+    return m;
+}
+
+#if LANES > 1
+/* `count` targets, a multiple of LANES, of a usable view; each marker equal
+ * bit for bit to the scalar path's. The angle goes lane by lane. */
+static void lane_place_batch(const view* v, const void* targets, int doubles, size_t count, pw_marker* out)
+{
+    for (size_t i = 0; i < count; i += LANES) {
+        lane t[3];
+        lane_load_targets(targets, doubles, i, t);
+        const lane_markers r = lane_place(v, t[0], t[1], t[2]);
+        for (int k = 0; k < LANES; ++k) {
+            const float angle = lane_set_at(r.usable, k) ? pw_marker_angle(lane_get(r.dx, k), lane_get(r.dy, k)) : 0;
+            out[i + (size_t)k] = lane_marker(&r, k, angle);
+        }
+    }
+}
+#endif

@@ -1,0 +1,74 @@
+/* The batch a group of targets at a time: the shared arithmetic (lanes.h) on
+ * vectors of doubles. Two lanes with SSE2, x86-64's baseline, or WebAssembly
+ * SIMD; four with AVX2 (avx2.c builds this file again for that). Every
+ * operation is the IEEE one the scalar path does, lane by lane: the
+ * arithmetic, square root and conversions to float are correctly rounded at
+ * any width, selects and bit operations move bits unchanged, so every marker
+ * equals the scalar path's bit for bit. */
+#include "view.h"
+
+#include <float.h>
+
+#ifndef PW_MARKER_LANES
+#define PW_MARKER_LANES 2
+#endif
+
+#if defined(__x86_64__) && PW_MARKER_LANES == 4 && defined(__AVX2__)
+#include <immintrin.h>
+#define PW_MARKER_SIMD pw_marker_place_avx2
+#define lane_sqrt(value) ((lane)_mm256_sqrt_pd((__m256d)(value)))
+#elif defined(__x86_64__) && PW_MARKER_LANES == 2 && defined(__SSE2__)
+#include <emmintrin.h>
+#define PW_MARKER_SIMD pw_marker_place_sse2
+#define lane_sqrt(value) ((lane)_mm_sqrt_pd((__m128d)(value)))
+#elif defined(__wasm_simd128__) && PW_MARKER_LANES == 2
+#include <wasm_simd128.h>
+#define PW_MARKER_SIMD pw_marker_place_simd128
+#define lane_sqrt(value) ((lane)wasm_f64x2_sqrt((v128_t)(value)))
+#endif
+
+#ifdef PW_MARKER_SIMD
+#define LANES PW_MARKER_LANES
+typedef double lane __attribute__((vector_size(8 * LANES)));
+typedef long long lane_mask __attribute__((vector_size(8 * LANES)));
+typedef float lane_floats __attribute__((vector_size(4 * LANES)));
+
+static lane lane_of(double value) { return (lane){0} + value; }
+static lane lane_select(lane_mask mask, lane a, lane b)
+{
+    return (lane)((mask & (lane_mask)a) | (~mask & (lane_mask)b));
+}
+static lane_mask lane_not(lane_mask mask) { return ~mask; }
+static lane lane_abs(lane value) { return (lane)((lane_mask)value & INT64_MAX); }
+static lane lane_to_float(lane value)
+{
+    return __builtin_convertvector(__builtin_convertvector(value, lane_floats), lane);
+}
+static lane_mask lane_finite(lane value) { return value - value == lane_of(0); }
+static double lane_get(lane value, int i) { return value[i]; }
+static int lane_set_at(lane_mask mask, int i) { return mask[i] != 0; }
+static int lane_any(lane_mask mask)
+{
+    long long any = 0;
+    for (int i = 0; i < LANES; ++i)
+        any |= mask[i];
+    return any != 0;
+}
+static lane lane_unit_scale(lane m) { return (lane)PW_UNIT_SCALE_BITS((lane_mask)m); }
+static void lane_load_targets(const void* targets, int doubles, size_t i, lane t[3])
+{
+    for (int c = 0; c < 3; ++c) {
+        double values[LANES];
+        for (int k = 0; k < LANES; ++k)
+            values[k] = doubles ? ((const double*)targets)[3 * (i + (size_t)k) + (size_t)c]
+                                : ((const float*)targets)[3 * (i + (size_t)k) + (size_t)c];
+        memcpy(&t[c], values, sizeof values);
+    }
+}
+#include "lanes.h"
+
+void PW_MARKER_SIMD(const view* v, const void* targets, int doubles, size_t count, pw_marker* out)
+{
+    lane_place_batch(v, targets, doubles, count, out);
+}
+#endif

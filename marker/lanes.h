@@ -10,14 +10,15 @@
  * A path provides, each lane by lane:
  *   lane lane_of(double)                  the value in every lane
  *   lane lane_select(lane_mask, lane a, lane b)   a where the mask is set, else b
- *   lane_mask lane_not(lane_mask)
+ *   lane_mask lane_not(lane_mask), lane_and(lane_mask, lane_mask)
  *   lane lane_abs(lane), lane_sqrt(lane)
  *   lane lane_to_float(lane)              rounded to float, held in double
  *   lane lane_unit_scale(lane m)          unit_scale of view.h, from m's exponent bits
  *   lane_mask lane_finite(lane)
  *   int lane_any(lane_mask)               whether any lane is set
  *   double lane_get(lane, int), int lane_set_at(lane_mask, int)
- * and the comparisons (<, >, <=, ==) and & and | of masks as operators. */
+ * and the comparisons (<, >, <=, ==) and & and | of masks as operators
+ * (lane_and where both sides are comparisons). */
 
 /* A group of LANES markers before their rounding to float. */
 typedef struct lane_markers {
@@ -37,7 +38,8 @@ static lane_mask lane_inside(const view* v, lane x, lane y)
         const lane ex = (x - v->centre_x) / v->half_width, ey = (y - v->centre_y) / v->half_height;
         return ex * ex + ey * ey <= lane_of(1);
     }
-    return (x >= lane_of(v->left)) & (x <= lane_of(v->right)) & (y >= lane_of(v->top)) & (y <= lane_of(v->bottom));
+    return lane_and(lane_and(x >= lane_of(v->left), x <= lane_of(v->right)),
+                    lane_and(y >= lane_of(v->top), y <= lane_of(v->bottom)));
 }
 
 /* Where the ray from the inner centre along (dx, dy) meets the border, for
@@ -94,7 +96,7 @@ static lane_markers lane_place(const view* v, lane tx, lane ty, lane tz)
         const double* p = v->projection;
         const lane w = p[3] * ex + p[7] * ey + p[11] * ez + p[15];
         r.usable = r.usable & lane_finite(w);
-        const lane_mask divided = r.in_front & (w > lane_of(0));
+        const lane_mask divided = lane_and(r.in_front, w > lane_of(0));
         const lane cx = p[0] * ex + p[4] * ey + p[8] * ez + p[12];
         const lane cy = p[1] * ex + p[5] * ey + p[9] * ez + p[13];
         r.usable = r.usable & (lane_not(divided) | (lane_finite(cx) & lane_finite(cy)));
@@ -115,7 +117,7 @@ static lane_markers lane_place(const view* v, lane tx, lane ty, lane tz)
     /* On the border: a direction that is finite and not 0, else no marker. */
     const lane_mask border = lane_not(r.on_screen);
     const lane_mask pointing =
-        lane_finite(r.dx) & lane_finite(r.dy) & lane_not((r.dx == lane_of(0)) & (r.dy == lane_of(0)));
+        lane_finite(r.dx) & lane_finite(r.dy) & lane_not(lane_and(r.dx == lane_of(0), r.dy == lane_of(0)));
     r.usable = r.usable & (r.on_screen | pointing);
     if (lane_any(border & r.usable)) {
         lane bx, by;

@@ -101,6 +101,7 @@ typedef int lane_mask;
 static lane lane_of(double value) { return value; }
 static lane lane_select(lane_mask mask, lane a, lane b) { return mask ? a : b; }
 static lane_mask lane_not(lane_mask mask) { return !mask; }
+static lane_mask lane_and(lane_mask a, lane_mask b) { return a & b; }
 static lane lane_abs(lane value) { return fabs(value); }
 static lane lane_sqrt(lane value) { return sqrt(value); }
 static lane lane_to_float(lane value) { return (float)value; }
@@ -156,6 +157,8 @@ int pw_marker_path_available(int path)
 #if defined(__x86_64__) && defined(__SSE2__)
     case PW_PATH_SSE2: return 1;
     case PW_PATH_AVX2: return __builtin_cpu_supports("avx2");
+#elif defined(__wasm_simd128__)
+    case PW_PATH_SIMD128: return 1;
 #endif
     default: return 0;
     }
@@ -165,9 +168,10 @@ int pw_marker_path_available(int path)
  * the compiler's run-time library's), so that the library keeps no state. */
 static int best_path(void)
 {
-    return pw_marker_path_available(PW_PATH_AVX2) ? PW_PATH_AVX2
-        : pw_marker_path_available(PW_PATH_SSE2)  ? PW_PATH_SSE2
-                                                  : PW_PATH_SCALAR;
+    return pw_marker_path_available(PW_PATH_AVX2)   ? PW_PATH_AVX2
+        : pw_marker_path_available(PW_PATH_SSE2)    ? PW_PATH_SSE2
+        : pw_marker_path_available(PW_PATH_SIMD128) ? PW_PATH_SIMD128
+                                                    : PW_PATH_SCALAR;
 }
 
 /* The batch through `path`: groups of its width, then the rest one by one. */
@@ -181,6 +185,11 @@ static void place_batch(int path, const view* v, const void* targets, int double
     } else if (path == PW_PATH_SSE2) {
         done = count - count % 2;
         pw_marker_place_sse2(v, targets, doubles, done, out);
+    }
+#elif defined(__wasm_simd128__)
+    if (path == PW_PATH_SIMD128) {
+        done = count - count % 2;
+        pw_marker_place_simd128(v, targets, doubles, done, out);
     }
 #else
     (void)path;

@@ -39,6 +39,7 @@ static lane lane_select(lane_mask mask, lane a, lane b)
     return (lane)((mask & (lane_mask)a) | (~mask & (lane_mask)b));
 }
 static lane_mask lane_not(lane_mask mask) { return ~mask; }
+static lane_mask lane_and(lane_mask a, lane_mask b) { return a & b; }
 static lane lane_abs(lane value) { return (lane)((lane_mask)value & INT64_MAX); }
 static lane lane_to_float(lane value)
 {

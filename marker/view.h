@@ -32,8 +32,9 @@ typedef struct view {
 /* The angle of a direction (dx, dy) not both 0, y down, in (-pi, pi]. */
 float pw_marker_angle(double dx, double dy);
 
-/* The paths a batch can take; PW_PATH_BEST is the fastest this processor runs. */
-enum { PW_PATH_BEST = -1, PW_PATH_SCALAR = 0, PW_PATH_SSE2 = 1, PW_PATH_AVX2 = 2 };
+/* The paths a batch can take; PW_PATH_BEST is the fastest this processor runs.
+ * PW_PATH_SIMD128 is WebAssembly SIMD, in a module built for it. */
+enum { PW_PATH_BEST = -1, PW_PATH_SCALAR = 0, PW_PATH_SSE2 = 1, PW_PATH_AVX2 = 2, PW_PATH_SIMD128 = 3 };
 
 /* Whether this build and processor have `path`. */
 int pw_marker_path_available(int path);

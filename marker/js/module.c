@@ -13,8 +13,8 @@ PW_MARKER_API void* pw_marker_js_heap_base(void) { return &__heap_base; }
 
 /* pw_marker_place_d, its result stored at `out` (a struct return is a hidden
  * pointer in WebAssembly's C calling convention, so JavaScript asks for it). */
-PW_MARKER_API void pw_marker_js_place(const double model_view[16], const double projection[16],
-                                      const double target[3], const pw_marker_frame* frame, pw_marker* out)
+PW_MARKER_API void pw_marker_js_place(const double model_view[16], const double projection[16], const double target[3],
+                                      const pw_marker_frame* frame, pw_marker* out)
 {
     *out = pw_marker_place_d(model_view, projection, target, frame);
 }

@@ -207,8 +207,9 @@ function createMarker(exports) {
 
     // The module's own array for `count` targets, which placeMany reads where
     // it lies. One at a time: a later call replaces it (and may empty it).
-    // Floats, the smaller and the faster: a world too large for floats
-    // passes a Float64Array of its own, which placeMany copies in.
+    // Floats, as it has always been, in half the memory of doubles: a world
+    // too large for floats passes a Float64Array of its own, which placeMany
+    // copies in.
     function targets(count) {
         if (!Number.isSafeInteger(count) || count < 0)
             throw new TypeError(`count must be a whole number of targets, not ${JSON.stringify(count)}`);

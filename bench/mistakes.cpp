@@ -4,8 +4,8 @@
 // worked out here in double from the same float inputs.
 //
 //   pathwick_mistakes [views [seed]]     prints two Markdown tables
-#include "views/views.h"
 #include "pathwick/marker.h"
+#include "views/views.h"
 
 #include <algorithm>
 #include <cmath>

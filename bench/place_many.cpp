@@ -2,8 +2,8 @@
 // targets (on screen, off screen and behind, in random order), with and
 // without a projection, against the bare matrix-vector products in the same
 // loop shape, the floor no placement can go below.
-#include "views/views.h"
 #include "pathwick/marker.h"
+#include "views/views.h"
 
 #include <benchmark/benchmark.h>
 

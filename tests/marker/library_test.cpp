@@ -11,8 +11,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 #include <random>
 #include <vector>
 
@@ -24,20 +22,6 @@ const std::vector<Case>& Cases()
 {
     static const std::vector<Case> Table = ReadCases(PATHWICK_SOURCE_DIR "/tests/marker/cases.txt");
     return Table;
-}
-
-uint32_t Bits(float Value)
-{
-    uint32_t Out;
-    std::memcpy(&Out, &Value, sizeof Out);
-    return Out;
-}
-
-// Equal bit for bit, so that -0 differs from +0 and a NaN from everything.
-bool SameBits(const pw_marker& A, const pw_marker& B)
-{
-    return A.state == B.state && Bits(A.x) == Bits(B.x) && Bits(A.y) == Bits(B.y) && Bits(A.angle) == Bits(B.angle) &&
-        Bits(A.distance) == Bits(B.distance);
 }
 
 TEST(MarkerLibrary, TableOfCases)
@@ -126,8 +110,8 @@ TEST(MarkerLibrary, FloatIsDoubleOnWidenedInput)
         const double* P = C.HasProjection ? Projection : nullptr;
         ASSERT_EQ(pw_marker_place_many_d(ModelView, P, Targets.data(), Count, &C.Frame, Out.data()), Count);
         for (size_t i = 0; i < Count; ++i) {
-            const pw_marker Float = pw_marker_place(C.ModelView, C.HasProjection ? C.Projection : nullptr,
-                                                    Cases()[i].Target, &C.Frame);
+            const pw_marker Float =
+                pw_marker_place(C.ModelView, C.HasProjection ? C.Projection : nullptr, Cases()[i].Target, &C.Frame);
             EXPECT_TRUE(SameBits(pw_marker_place_d(ModelView, P, &Targets[3 * i], &C.Frame), Float))
                 << C.Name << ", target " << i;
             EXPECT_TRUE(SameBits(Out[i], Float)) << C.Name << ", target " << i << ", batched";
@@ -155,8 +139,8 @@ TEST(MarkerLibrary, DoublesAtTheEndsOfTheirRange)
         pw_marker_state State;
     };
     const double I[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    auto Make = [&](const char* Name, const double* ModelView, const double* Projection, double X, double Y,
-                    double Z, pw_marker_state State) {
+    auto Make = [&](const char* Name, const double* ModelView, const double* Projection, double X, double Y, double Z,
+                    pw_marker_state State) {
         Row R{Name, {}, Projection != nullptr, {}, {X, Y, Z}, State};
         std::copy(ModelView, ModelView + 16, R.ModelView);
         if (Projection)
@@ -177,8 +161,8 @@ TEST(MarkerLibrary, DoublesAtTheEndsOfTheirRange)
         Make("near 1e154 behind, through the projection's linear part", I, Perspective, 3e153, -1e154, 1e154,
              PW_MARKER_BEHIND),
         Make("a subnormal direction", I, nullptr, 1e-320, 2e-320, -1, PW_MARKER_OFF_SCREEN),
-        Make("a tiny w in front: the projected point overflows, the marker points at it", I, Perspective, 1, 0.5,
-             -Tiny, PW_MARKER_OFF_SCREEN),
+        Make("a tiny w in front: the projected point overflows, the marker points at it", I, Perspective, 1, 0.5, -Tiny,
+             PW_MARKER_OFF_SCREEN),
         Make("a tiny w, not overflowing", I, Perspective, 1, 1, -1e-300, PW_MARKER_OFF_SCREEN),
         Make("the eye-space target overflows", Huge, nullptr, 10, 1, -1, PW_MARKER_NONE),
         Make("the eye-space target's sum is infinity minus infinity", Huge, nullptr, 10, -10, -1, PW_MARKER_NONE),

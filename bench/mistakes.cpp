@@ -4,8 +4,8 @@
 // worked out here in double from the same float inputs.
 //
 //   pathwick_mistakes [views [seed]]     prints two Markdown tables
-#include "bench/views.h"
 #include "pathwick/marker.h"
+#include "views/views.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,7 +34,7 @@ View RandomView(std::mt19937_64& Random, ViewKind Kind)
     View V{};
     V.Width = std::floor(static_cast<float>(Uniform(Random, 320, 2561)));
     V.Height = std::floor(static_cast<float>(Uniform(Random, 240, 1601)));
-    V.Projection = Perspective(Uniform(Random, 30, 110), static_cast<double>(V.Width) / V.Height, 0.1, 1000);
+    V.Projection = ToFloat(Perspective(Uniform(Random, 30, 110), static_cast<double>(V.Width) / V.Height, 0.1, 1000));
     // Half the views keep one margin all round, half a different inset on each side (a HUD, a safe area).
     float Inset[4];
     const float Margin = std::floor(static_cast<float>(Uniform(Random, 0, 0.1 * std::min(V.Width, V.Height))));
@@ -55,7 +55,7 @@ View RandomView(std::mt19937_64& Random, ViewKind Kind)
             Eye[i] = static_cast<double>(Random() % 11) - 5;
             Target[i] = static_cast<double>(Random() % 11) - 5;
         }
-        V.ModelView = ModelView(YawRotation(Cos[Turn], Sin[Turn]), Eye);
+        V.ModelView = ToFloat(ModelView(YawRotation(Cos[Turn], Sin[Turn]), Eye));
     } else {
         for (double& E : Eye)
             E = Uniform(Random, -100, 100);
@@ -69,9 +69,9 @@ View RandomView(std::mt19937_64& Random, ViewKind Kind)
             Target[i] = Eye[i] + Distance * Direction[i];
         if (Kind == Level) {
             const double Yaw = Uniform(Random, 0, 2 * M_PI);
-            V.ModelView = ModelView(YawRotation(std::cos(Yaw), std::sin(Yaw)), Eye);
+            V.ModelView = ToFloat(ModelView(YawRotation(std::cos(Yaw), std::sin(Yaw)), Eye));
         } else {
-            V.ModelView = ModelView(RandomRotation(Random), Eye);
+            V.ModelView = ToFloat(ModelView(RandomRotation(Random), Eye));
         }
     }
     for (int i = 0; i < 3; ++i)

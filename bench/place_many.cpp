@@ -2,8 +2,8 @@
 // targets (on screen, off screen and behind, in random order), with and
 // without a projection, against the bare matrix-vector products in the same
 // loop shape, the floor no placement can go below.
-#include "bench/views.h"
 #include "pathwick/marker.h"
+#include "views/views.h"
 
 #include <benchmark/benchmark.h>
 
@@ -28,10 +28,10 @@ const Scene& Targets()
     static const Scene S = [] {
         std::mt19937_64 Random(16);
         Scene S;
-        const std::array<Vector3, 3> Rotation = RandomRotation(Random);
+        const Rotation3 Rotation = RandomRotation(Random);
         const Vector3 Eye = {12, -3, 40};
-        S.ModelView = ModelView(Rotation, Eye);
-        S.Projection = Perspective(FovY, double{Frame.width} / Frame.height, Near, Far);
+        S.ModelView = ToFloat(ModelView(Rotation, Eye));
+        S.Projection = ToFloat(Perspective(FovY, double{Frame.width} / Frame.height, Near, Far));
         const double TanY = std::tan(FovY * M_PI / 360), TanX = TanY * Frame.width / Frame.height;
         S.Targets.reserve(3 * TargetCount);
         for (size_t i = 0; i < TargetCount; ++i) {
@@ -48,13 +48,8 @@ const Scene& Targets()
             default: // behind
                 E = {Uniform(Random, -500, 500), Uniform(Random, -500, 500), Depth};
             }
-            // World = rotation transposed times (eye-space point - translation).
-            for (int Column = 0; Column < 3; ++Column) {
-                double World = Eye[Column];
-                for (int Row = 0; Row < 3; ++Row)
-                    World += Rotation[Row][Column] * E[Row];
+            for (const double World : EyeToWorld(Rotation, Eye, E))
                 S.Targets.push_back(static_cast<float>(World));
-            }
         }
         return S;
     }();

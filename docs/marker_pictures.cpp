@@ -3,6 +3,7 @@
 // shapes with insets (library-states.png), and a target behind the camera that
 // the usual divide-and-clamp mirrors (library-mirror.png).
 #include "pathwick/marker.h"
+#include "views/views.h"
 
 #include <cairo.h>
 
@@ -27,19 +28,9 @@ constexpr Colour Right = {0.30, 0.85, 0.35}, Wrong = {1.0, 0.30, 0.25};
 
 void Use(cairo_t* Cr, Colour C, double Alpha = 1) { cairo_set_source_rgba(Cr, C.R, C.G, C.B, Alpha); }
 
-// A perspective projection, column-major as glGetFloatv gives it: `Fovy`
-// degrees vertically, near 0.1, far 100.
-void Perspective(double Fovy, double Aspect, float P[16])
-{
-    const double F = 1 / std::tan(Fovy * M_PI / 360), Near = 0.1, Far = 100;
-    for (int i = 0; i < 16; ++i)
-        P[i] = 0;
-    P[0] = float(F / Aspect);
-    P[5] = float(F);
-    P[10] = float((Far + Near) / (Near - Far));
-    P[11] = -1;
-    P[14] = float(2 * Far * Near / (Near - Far));
-}
+// The pictures' projection, in float as glGetFloatv gives it: 60 degrees
+// vertically, near 0.1, far 100.
+Matrix4 PictureProjection(double Aspect) { return ToFloat(Perspective(60, Aspect, 0.1, 100)); }
 
 // Where the divide puts an eye-space point, in pixels of a Width by Height
 // viewport: what every method computes first, right only in front of the eye.
@@ -162,8 +153,7 @@ void Ghost(cairo_t* Cr, double Fx, double Fy, double Px, double Py)
 // (X0, Y0), with a caption above.
 void StatesPanel(cairo_t* Cr, double X0, double Y0, const pw_marker_frame& Frame, const char* Title)
 {
-    float P[16];
-    Perspective(60, double(Frame.width) / Frame.height, P);
+    const Matrix4 P = PictureProjection(double(Frame.width) / Frame.height);
     // Eye space, y up: ahead; ahead near the top right corner; in front but
     // left of the view; in front above it; behind on the right; behind, low and left.
     const float Targets[][3] = {{-0.3f, 0.2f, -4},  {3.7f, 1.73f, -5}, {-6.6f, -1.7f, -6},
@@ -173,13 +163,13 @@ void StatesPanel(cairo_t* Cr, double X0, double Y0, const pw_marker_frame& Frame
     const double Cx = X0 + (Frame.inset_left + Frame.width - Frame.inset_right) / 2;
     const double Cy = Y0 + (Frame.inset_top + Frame.height - Frame.inset_bottom) / 2;
     for (const float* Target : Targets) {
-        const pw_marker M = pw_marker_place(Identity, P, Target, &Frame);
+        const pw_marker M = pw_marker_place(Identity, P.data(), Target, &Frame);
         const double X = X0 + M.x, Y = Y0 + M.y;
         if (M.state == PW_MARKER_ON_SCREEN) {
             Reticle(Cr, X, Y, OnScreen);
         } else if (M.state == PW_MARKER_OFF_SCREEN) {
             double Px, Py;
-            Divided(P, Target, Frame.width, Frame.height, Px, Py);
+            Divided(P.data(), Target, Frame.width, Frame.height, Px, Py);
             Ghost(Cr, Cx, Cy, X0 + Px, Y0 + Py);
             Arrow(Cr, X, Y, M.angle, OffScreen);
         } else if (M.state == PW_MARKER_BEHIND) {
@@ -223,17 +213,16 @@ void DrawStates(cairo_t* Cr)
 void DrawMirror(cairo_t* Cr)
 {
     constexpr pw_marker_frame Frame = {440, 280, 16, 16, 16, 16, PW_MARKER_RECTANGLE};
-    float P[16];
-    Perspective(60, double(Frame.width) / Frame.height, P);
+    const Matrix4 P = PictureProjection(double(Frame.width) / Frame.height);
     const float Target[3] = {-4, 0.8f, 2.5f}; // behind (z > 0), left, a little up
-    const pw_marker M = pw_marker_place(Identity, P, Target, &Frame);
+    const pw_marker M = pw_marker_place(Identity, P.data(), Target, &Frame);
 
     // The usual method: divide by w (negative behind the eye, so the point
     // comes out mirrored through the centre) and follow the ray from the
     // centre to it. Its border point is found by the library, given that
     // direction alone, so that the divide is the only difference.
     double Px, Py;
-    Divided(P, Target, Frame.width, Frame.height, Px, Py);
+    Divided(P.data(), Target, Frame.width, Frame.height, Px, Py);
     const double Cx = Frame.width / 2.0, Cy = Frame.height / 2.0;
     const float Naive[3] = {float(Px - Cx), float(Cy - Py), -1};
     const pw_marker N = pw_marker_place(Identity, nullptr, Naive, &Frame);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Fails when an include breaks the layering of the tree: app -> render ->
 # {scene, overlay -> marker}, where the marker library's header is
-# <pathwick/marker.h>; marker, overlay and scene include no OpenGL, GLUT or X header; and
+# <pathwick/marker.h>; marker, overlay, scene and views (the test views that
+# tests, bench and docs share) include no OpenGL, GLUT or X header; and
 # nothing outside app/ includes app/ (but the web build's stand-in for
 # app/geometry.cpp, which implements its header). Run by scripts/test.sh.
 set -euo pipefail
@@ -18,13 +19,14 @@ declare -A Allowed=(
     [app]="app render scene"
     [harness]="harness"
     [tools]="tools harness render scene overlay"
-    [tests]="tests harness scene overlay render pathwick"
-    [bench]="bench harness scene overlay render pathwick"
+    [tests]="tests harness scene overlay render pathwick views"
+    [bench]="bench harness scene overlay render pathwick views"
     [web]="web app scene"
-    [docs]="pathwick"
+    [docs]="pathwick views"
+    [views]="views"
 )
 # Folders that must stay free of any graphics or windowing header.
-Pure="marker overlay scene"
+Pure="marker overlay scene views"
 
 Broken=0
 while IFS= read -r -d '' File; do

@@ -4,10 +4,10 @@
 # and the real-window tests (each starts and stops its own Xvfb), the
 # exhaustive angle sweep and the random marker run, the soak, the same tests
 # again under AddressSanitizer and UBSan, a clang build, the web page in
-# headless Chromium, the marker library for JavaScript in Node, TypeScript and
-# Chromium, the format and tidy checks, the Debian packages with
-# lintian and the desktop entry, and the marker library used as its users
-# would (scripts/check-library.sh).
+# headless Chromium, the marker library for JavaScript in Node (against the C
+# library and three.js), TypeScript and Chromium, the format and tidy checks,
+# the Debian packages with lintian and the desktop entry, and the marker
+# library used as its users would (scripts/check-library.sh).
 set -euo pipefail
 # shellcheck source=setup.sh
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
@@ -61,8 +61,10 @@ ctest --test-dir build-clang -L unit -j "$Jobs" --output-on-failure --no-tests=e
 
 Step "web pages and the marker's npm package: built with emscripten, tested in Node and headless Chromium (about 95 s on 2 cores)"
 Build web
-# axe-core, the accessibility checker the web test injects, as the lock file pins it.
+# axe-core, the accessibility checker the web test injects, and three.js, which
+# the marker module's cameras are checked against, as their lock files pin them.
 npm ci --prefix tests/web --no-audit --no-fund --silent
+npm ci --prefix tests/marker/js --no-audit --no-fund --silent
 ctest --test-dir build -L web --output-on-failure --no-tests=error
 
 Step "format and tidy (about 90 s on 2 cores)"

@@ -1,8 +1,12 @@
 // Types of pathwick-marker: where to draw an indicator for a target, on
 // screen or off it, in front of the camera or behind it.
 
-/** A 4 by 4 matrix in OpenGL's column-major order, as three.js's `Matrix4.elements` and gl-matrix give it. */
-export type Matrix = ArrayLike<number>;
+/** 16 numbers, a 4 by 4 matrix in OpenGL's column-major order, as three.js's `Matrix4.elements` and gl-matrix give
+ * it. Used as doubles: a `Float32Array` gives the C library's float results, bit for bit. */
+export type Matrix = readonly number[] | Float32Array | Float64Array;
+
+/** 3 numbers: x, y, z. */
+export type Point = readonly number[] | Float32Array | Float64Array;
 
 /** `'none'`: no direction, or input not usable (x, y, angle and distance are 0). `'on-screen'`: only with a
  * projection, at the target's projected point. `'off-screen'`: in front, on the inner area's border. `'behind'`:
@@ -40,14 +44,17 @@ export interface Markers {
 }
 
 export interface MarkerLibrary {
-    /** The marker for world-space `target` (3 numbers) seen through `modelView` and, unless null, `projection`.
-     * Throws a TypeError for an argument of the wrong kind or length; a non-finite number gives `'none'`. */
-    place(modelView: Matrix, projection: Matrix | null, target: ArrayLike<number>, frame: Frame): Marker;
+    /** The marker for world-space `target` seen through `modelView` and `projection`, or none if it is null (not
+     * undefined: that throws). Throws a TypeError for an argument of the wrong kind or length; a non-finite number
+     * gives `'none'`. */
+    place(modelView: Matrix, projection: Matrix | null, target: Point, frame: Frame): Marker;
     /** The markers of the `targets.length / 3` packed targets (x, y, z), each equal bit for bit to `place`'s;
      * fills `out` (each column at least that long) or returns new columns. Allocates nothing per marker. */
-    placeMany(modelView: Matrix, projection: Matrix | null, targets: Float32Array, frame: Frame, out?: Markers): Markers;
-    /** An array for `count` targets in the module's own memory, which `placeMany` reads without copying it in.
-     * One at a time: a later call replaces it, and the earlier array may be emptied. */
+    placeMany(modelView: Matrix, projection: Matrix | null, targets: Float32Array | Float64Array, frame: Frame,
+              out?: Markers): Markers;
+    /** A `Float32Array` for `count` targets in the module's own memory, which `placeMany` reads without copying it
+     * in (coordinates beyond a float's precision go in a `Float64Array` of your own). One at a time: a later call
+     * replaces it, and the earlier array may be emptied. */
     targets(count: number): Float32Array;
     /** The library's version, "MAJOR.MINOR.PATCH". */
     readonly version: string;

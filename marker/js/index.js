@@ -15,12 +15,13 @@ const InsetNames = Sides.map((side) => `frame.insets.${side}`);
 const Columns = { state: Uint8Array, x: Float32Array, y: Float32Array, angle: Float32Array, distance: Float32Array };
 
 // Fixed places in the module's memory, in bytes from the heap's start: the
-// arguments of one call, one marker, then the batch's columns.
-const MatrixBytes = 64;
+// arguments of one call (matrices and target as doubles), one marker, then the
+// batch's columns.
+const MatrixBytes = 128;
 const ModelViewAt = 0;
 const ProjectionAt = ModelViewAt + MatrixBytes;
 const TargetAt = ProjectionAt + MatrixBytes;
-const FrameAt = TargetAt + 16;
+const FrameAt = TargetAt + 32;
 const MarkerAt = FrameAt + 32;
 const BatchAt = MarkerAt + 32;
 // Plain arrays of targets are placed through the module this many at a time,
@@ -48,19 +49,19 @@ function describe(value) {
     return typeof value;
 }
 
-// A list of `length` numbers: an array or a typed array (any non-finite
-// number is fine: the library gives 'none' for it).
+// A list of `length` numbers: an array, a Float32Array or a Float64Array
+// (any non-finite number is fine: the library gives 'none' for it).
 function checkNumbers(value, length, name) {
-    const typed = ArrayBuffer.isView(value) && !(value instanceof DataView);
+    const typed = value instanceof Float32Array || value instanceof Float64Array;
     if (!typed && !Array.isArray(value))
-        throw new TypeError(`${name} must be an array or a typed array of ${length} numbers, not ${describe(value)}`);
+        throw new TypeError(`${name} must be an array, a Float32Array or a Float64Array of ${length} numbers, ` +
+                            `not ${describe(value)}`);
     if (value.length !== length)
         throw new TypeError(`${name} must have ${length} elements, not ${value.length}`);
     if (!typed) {
         for (let i = 0; i < length; ++i)
             if (!isNumber(value[i])) throw new TypeError(`${name}[${i}] must be a number, not ${describe(value[i])}`);
     }
-    if (typeof value[0] === "bigint") throw new TypeError(`${name} must hold numbers, not bigints`);
 }
 
 function checkNumber(value, name) {
@@ -71,46 +72,56 @@ function checkNumber(value, name) {
 function createMarker(exports) {
     const memory = exports.memory;
     const heap = (exports.pw_marker_js_heap_base() + 15) & ~15;
-    let floats, words, bytes;
+    let floats, doubles, words, bytes;
 
     // Views die when the memory grows, which only columnsAt() makes it do
     // (the module itself allocates nothing); these follow it.
     function refresh() {
         if (floats?.buffer !== memory.buffer) {
             floats = new Float32Array(memory.buffer);
+            doubles = new Float64Array(memory.buffer);
             words = new Int32Array(memory.buffer);
             bytes = new Uint8Array(memory.buffer);
         }
     }
 
-    // Room at `at` for `count` targets and their markers, as columns:
-    // targets, x, y, angle, distance, state; grows the memory to hold it.
-    function columnsAt(at, count) {
-        const end = at + 29 * count;
+    // Room at `at` for `count` targets of `targetBytes` each and their
+    // markers, as columns: targets, x, y, angle, distance, state; grows the
+    // memory to hold it.
+    function columnsAt(at, count, targetBytes) {
+        const t = targetBytes * count;
+        const end = at + t + 17 * count;
         if (end > memory.buffer.byteLength) memory.grow(Math.ceil((end - memory.buffer.byteLength) / PageBytes));
         refresh();
-        return { count, end, targets: at, x: at + 12 * count, y: at + 16 * count, angle: at + 20 * count,
-                 distance: at + 24 * count, state: at + 28 * count };
+        return { count, end, targets: at, x: at + t, y: at + t + 4 * count, angle: at + t + 8 * count,
+                 distance: at + t + 12 * count, state: at + t + 16 * count };
     }
-    // Plain arrays pass through a fixed stage; marker.targets() has the
-    // memory after it, which grows only when targets() asks for more.
-    const stage = columnsAt(heap + BatchAt, StagedTargets);
+    // Plain arrays pass through a fixed stage, with room for doubles;
+    // marker.targets() has the memory after it, which grows only when
+    // targets() asks for more.
+    const stage = columnsAt(heap + BatchAt, StagedTargets, 24);
     let own = null;
     let ownTargets = null;
 
-    // A short copy: an element at a time beats set() below some dozens.
+    // A short copy, as doubles: JavaScript's numbers go in whole, and a
+    // Float32Array's values widen exactly, so that it gets the bits of the C
+    // library's float calls. An element at a time beats set() below some dozens.
     function write(value, length, name, at) {
         checkNumbers(value, length, name);
-        const to = (heap + at) >> 2;
-        for (let i = 0; i < length; ++i) floats[to + i] = value[i];
+        const to = (heap + at) >> 3;
+        for (let i = 0; i < length; ++i) doubles[to + i] = value[i];
     }
 
     // The arguments every call shares; returns the projection's address, or
     // 0 for none.
     function writeView(modelView, projection, frame) {
         write(modelView, 16, "modelView", ModelViewAt);
+        // undefined is a slip (a misspelt property), not a choice: it would
+        // silently turn every on-screen marker into a compass.
+        if (projection === undefined)
+            throw new TypeError("projection is undefined: pass 16 numbers, or null for no projection");
         let projectionAddress = 0;
-        if (projection !== null && projection !== undefined) {
+        if (projection !== null) {
             write(projection, 16, "projection", ProjectionAt);
             projectionAddress = heap + ProjectionAt;
         }
@@ -152,12 +163,13 @@ function createMarker(exports) {
         }
     }
 
-    // Runs the library over the first `count` targets of `columns` and copies
-    // their markers into `out`, from index `first` on.
-    function placeColumns(projectionAddress, columns, count, out, first) {
-        exports.pw_marker_js_place_columns(heap + ModelViewAt, projectionAddress, columns.targets, count,
-                                           heap + FrameAt, columns.state, columns.x, columns.y, columns.angle,
-                                           columns.distance);
+    // Runs the library over the first `count` targets of `columns` (floats,
+    // or doubles if `double`) and copies their markers into `out`, from index
+    // `first` on.
+    function placeColumns(projectionAddress, columns, double, count, out, first) {
+        exports.pw_marker_js_place_columns(heap + ModelViewAt, projectionAddress, columns.targets, double ? 1 : 0,
+                                           count, heap + FrameAt, columns.state, columns.x, columns.y,
+                                           columns.angle, columns.distance);
         out.state.set(bytes.subarray(columns.state, columns.state + count), first);
         out.x.set(floats.subarray(columns.x >> 2, (columns.x >> 2) + count), first);
         out.y.set(floats.subarray(columns.y >> 2, (columns.y >> 2) + count), first);
@@ -167,8 +179,10 @@ function createMarker(exports) {
 
     function placeMany(modelView, projection, targets, frame, out) {
         const projectionAddress = writeView(modelView, projection, frame);
-        if (!(targets instanceof Float32Array))
-            throw new TypeError(`targets must be a Float32Array of 3 * n coordinates, not ${describe(targets)}`);
+        const double = targets instanceof Float64Array;
+        if (!double && !(targets instanceof Float32Array))
+            throw new TypeError(`targets must be a Float32Array or a Float64Array of 3 * n coordinates, ` +
+                                `not ${describe(targets)}`);
         if (targets.length % 3 !== 0)
             throw new TypeError(`targets must hold 3 * n coordinates, not ${targets.length}`);
         const count = targets.length / 3;
@@ -179,23 +193,27 @@ function createMarker(exports) {
             checkOut(out, count);
         }
         if (targets === ownTargets) {
-            placeColumns(projectionAddress, own, count, out, 0);
+            placeColumns(projectionAddress, own, false, count, out, 0);
             return out;
         }
+        const into = double ? doubles : floats;
         for (let first = 0; first < count; first += StagedTargets) {
             const n = Math.min(StagedTargets, count - first);
-            floats.set(targets.subarray(3 * first, 3 * (first + n)), stage.targets >> 2);
-            placeColumns(projectionAddress, stage, n, out, first);
+            into.set(targets.subarray(3 * first, 3 * (first + n)), stage.targets / into.BYTES_PER_ELEMENT);
+            placeColumns(projectionAddress, stage, double, n, out, first);
         }
         return out;
     }
 
     // The module's own array for `count` targets, which placeMany reads where
     // it lies. One at a time: a later call replaces it (and may empty it).
+    // Floats, as it has always been, in half the memory of doubles: a world
+    // too large for floats passes a Float64Array of its own, which placeMany
+    // copies in.
     function targets(count) {
         if (!Number.isSafeInteger(count) || count < 0)
             throw new TypeError(`count must be a whole number of targets, not ${JSON.stringify(count)}`);
-        if (!own || count > own.count) own = columnsAt((stage.end + 15) & ~15, count);
+        if (!own || count > own.count) own = columnsAt((stage.end + 15) & ~15, count, 12);
         ownTargets = new Float32Array(memory.buffer, own.targets, 3 * count);
         return ownTargets;
     }

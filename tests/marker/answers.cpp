@@ -2,10 +2,13 @@
 // for bit: "marker_answers TABLE" for each case of the table (its numbers as
 // the C tests read them), "marker_answers --random N" for N seeded random
 // views, "marker_answers --views" for the views on its standard input, in
-// the form it prints them without the marker. One view a line: the model-view (16 floats), the projection (16, or
-// -), the target (3), the frame (6 floats and its shape as a number), then the
-// marker: its state as a number, x, y, angle and distance. Every float is
-// printed as its 32 bits in hex.
+// the form it prints them without the marker, and "marker_answers --large N"
+// for N seeded large-world views in double, placed by pw_marker_place_d. One
+// view a line: the model-view (16 numbers), the projection (16, or -), the
+// target (3), the frame (6 floats and its shape as a number), then the marker:
+// its state as a number, x, y, angle and distance. Every float is printed as
+// its 32 bits in hex, every double (the --large views' matrices and target)
+// as its 64 bits.
 #include "tests/marker/cases.h"
 #include "tests/marker/random_views.h"
 
@@ -32,6 +35,25 @@ void Bits(const float* Values, int Count)
     }
 }
 
+void Bits(const double* Values, int Count)
+{
+    for (int i = 0; i < Count; ++i) {
+        uint64_t B;
+        std::memcpy(&B, &Values[i], sizeof B);
+        std::printf("%016llx ", static_cast<unsigned long long>(B));
+    }
+}
+
+pw_marker Place(const View& V)
+{
+    return pw_marker_place(V.ModelView, V.HasProjection ? V.Projection : nullptr, V.Target, &V.Frame);
+}
+
+pw_marker Place(const ViewD& V)
+{
+    return pw_marker_place_d(V.ModelView, V.HasProjection ? V.Projection : nullptr, V.Target, &V.Frame);
+}
+
 void PrintMarker(const pw_marker& M)
 {
     const float Fields[4] = {M.x, M.y, M.angle, M.distance};
@@ -40,7 +62,7 @@ void PrintMarker(const pw_marker& M)
     std::printf("\n");
 }
 
-void PrintView(const View& V)
+template <typename Number> void PrintView(const ViewOf<Number>& V)
 {
     Bits(V.ModelView, 16);
     if (V.HasProjection)
@@ -52,7 +74,7 @@ void PrintView(const View& V)
                             V.Frame.inset_top, V.Frame.inset_right, V.Frame.inset_bottom};
     Bits(Frame, 6);
     std::printf("%d ", static_cast<int>(V.Frame.shape));
-    PrintMarker(pw_marker_place(V.ModelView, V.HasProjection ? V.Projection : nullptr, V.Target, &V.Frame));
+    PrintMarker(Place(V));
 }
 
 int Table(const char* Path)
@@ -69,11 +91,15 @@ int Table(const char* Path)
     return 0;
 }
 
-int Random(unsigned long Count)
+int Random(unsigned long Count, bool Large)
 {
     constexpr uint64_t Seed = 20261223;
-    for (unsigned long i = 0; i < Count; ++i)
-        PrintView(MakeView(Seed * 0x100000001B3ULL + i));
+    for (unsigned long i = 0; i < Count; ++i) {
+        if (Large)
+            PrintView(MakeLargeWorldView(Seed * 0x100000001B3ULL + i));
+        else
+            PrintView(MakeView(Seed * 0x100000001B3ULL + i));
+    }
     return 0;
 }
 
@@ -115,12 +141,13 @@ int main(int Count, char** Arguments)
             return Views();
         if (Count == 2)
             return Table(Arguments[1]);
-        if (Count == 3 && std::strcmp(Arguments[1], "--random") == 0)
-            return Random(std::strtoul(Arguments[2], nullptr, 10));
+        const bool Large = Count == 3 && std::strcmp(Arguments[1], "--large") == 0;
+        if (Count == 3 && (Large || std::strcmp(Arguments[1], "--random") == 0))
+            return Random(std::strtoul(Arguments[2], nullptr, 10), Large);
     } catch (const std::exception& Fault) {
         std::fprintf(stderr, "marker_answers: %s\n", Fault.what());
         return 1;
     }
-    std::fprintf(stderr, "usage: marker_answers TABLE | --random COUNT | --views\n");
+    std::fprintf(stderr, "usage: marker_answers TABLE | --random COUNT | --large COUNT | --views\n");
     return 2;
 }

@@ -11,8 +11,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 #include <random>
 #include <vector>
 
@@ -24,20 +22,6 @@ const std::vector<Case>& Cases()
 {
     static const std::vector<Case> Table = ReadCases(PATHWICK_SOURCE_DIR "/tests/marker/cases.txt");
     return Table;
-}
-
-uint32_t Bits(float Value)
-{
-    uint32_t Out;
-    std::memcpy(&Out, &Value, sizeof Out);
-    return Out;
-}
-
-// Equal bit for bit, so that -0 differs from +0 and a NaN from everything.
-bool SameBits(const pw_marker& A, const pw_marker& B)
-{
-    return A.state == B.state && Bits(A.x) == Bits(B.x) && Bits(A.y) == Bits(B.y) && Bits(A.angle) == Bits(B.angle) &&
-        Bits(A.distance) == Bits(B.distance);
 }
 
 TEST(MarkerLibrary, TableOfCases)

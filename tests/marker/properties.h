@@ -1,16 +1,32 @@
 // What every marker on a frame must satisfy, whatever the view: finite
 // outputs, and for a marker on the border, the border's exact coordinates
-// (rectangle) or its equation (ellipse). Shared by the library's tests.
+// (rectangle) or its equation (ellipse); and equality bit for bit. Shared by
+// the library's tests.
 #pragma once
 
 #include <pathwick/marker.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 namespace marker_test {
+
+inline uint32_t Bits(float Value)
+{
+    uint32_t Out;
+    std::memcpy(&Out, &Value, sizeof Out);
+    return Out;
+}
+
+// Equal bit for bit, so that -0 differs from +0 and a NaN from everything.
+inline bool SameBits(const pw_marker& A, const pw_marker& B)
+{
+    return A.state == B.state && Bits(A.x) == Bits(B.x) && Bits(A.y) == Bits(B.y) && Bits(A.angle) == Bits(B.angle) &&
+        Bits(A.distance) == Bits(B.distance);
+}
 
 // The frame's shape as the int it is stored as, which may be no shape at all.
 inline int ShapeCode(const pw_marker_frame& Frame)

@@ -3,6 +3,10 @@
 // shapes, random and unusable insets, with and without a projection.
 #include "tests/marker/random_views.h"
 
+#include "views/views.h"
+
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <limits>
@@ -51,33 +55,21 @@ ViewD MakeViewD(uint64_t Seed, const double Offset[3])
 
     // A camera: a random rotation (unit quaternion) and position, or now and
     // then a general matrix.
-    double Eye[3] = {R.In(-50, 50), R.In(-50, 50), R.In(-50, 50)};
+    Vector3 Eye = {R.In(-50, 50), R.In(-50, 50), R.In(-50, 50)};
     for (int i = 0; i < 3; ++i)
         Eye[i] += Offset[i];
     const bool General = R.OneIn(8);
-    double Rot[9];
+    Rotation3 Rows{};
     if (General) {
         for (double& E : V.ModelView)
             E = static_cast<float>(R.In(-10, 10));
     } else {
-        double Q[4], Norm = 0;
-        for (double& E : Q) {
+        std::array<double, 4> Q;
+        for (double& E : Q)
             E = R.In(-1, 1);
-            Norm += E * E;
-        }
-        Norm = std::sqrt(Norm);
-        const double W = Q[0] / Norm, X = Q[1] / Norm, Y = Q[2] / Norm, Z = Q[3] / Norm;
-        const double M[9] = {1 - 2 * (Y * Y + Z * Z), 2 * (X * Y + Z * W),     2 * (X * Z - Y * W),
-                             2 * (X * Y - Z * W),     1 - 2 * (X * X + Z * Z), 2 * (Y * Z + X * W),
-                             2 * (X * Z + Y * W),     2 * (Y * Z - X * W),     1 - 2 * (X * X + Y * Y)};
-        for (int i = 0; i < 9; ++i)
-            Rot[i] = M[i]; // column-major: column j at 3j
-        for (int Column = 0; Column < 3; ++Column)
-            for (int Row = 0; Row < 3; ++Row)
-                V.ModelView[4 * Column + Row] = Rot[3 * Column + Row];
-        for (int Row = 0; Row < 3; ++Row)
-            V.ModelView[12 + Row] = -(Rot[Row] * Eye[0] + Rot[3 + Row] * Eye[1] + Rot[6 + Row] * Eye[2]);
-        V.ModelView[15] = 1;
+        Rows = QuaternionRotation(Q);
+        const Matrix4D M = ModelView(Rows, Eye);
+        std::copy(M.begin(), M.end(), V.ModelView);
     }
 
     // The target: anywhere around, or placed in eye space (mostly in front,
@@ -91,26 +83,23 @@ ViewD MakeViewD(uint64_t Seed, const double Offset[3])
         // spacing at 10^5 (1.5e-11) cannot resolve a direction 1e-6 across.
         const bool Far = Offset[0] != 0 || Offset[1] != 0 || Offset[2] != 0;
         const double Spread = R.OneIn(10) && !Far ? 1e-6 : 1.5;
-        const double Local[3] = {Depth * R.In(-Spread, Spread), Depth * R.In(-Spread, Spread), Depth};
-        for (size_t i = 0; i < 3; ++i) // world = eye position + R^T local
-            V.Target[i] = Eye[i] + Rot[3 * i] * Local[0] + Rot[3 * i + 1] * Local[1] + Rot[3 * i + 2] * Local[2];
+        const Vector3 Local = {Depth * R.In(-Spread, Spread), Depth * R.In(-Spread, Spread), Depth};
+        const Vector3 World = EyeToWorld(Rows, Eye, Local);
+        std::copy(World.begin(), World.end(), V.Target);
     }
 
     V.HasProjection = !R.OneIn(3);
     if (V.HasProjection) {
         const double Near = R.In(0.01, 1), Far = R.In(10, 1000);
-        double* P = V.Projection;
+        Matrix4D P;
         if (R.OneIn(8)) { // orthographic: w is 1 everywhere
-            const double Half = R.In(1, 100);
-            P[0] = 1 / Half, P[5] = R.In(0.5, 2) / Half;
-            P[10] = -2 / (Far - Near), P[14] = -(Far + Near) / (Far - Near);
-            P[15] = 1;
+            const double Half = R.In(1, 100), Squeeze = R.In(0.5, 2);
+            P = Orthographic(1 / Half, Squeeze / Half, Near, Far);
         } else {
-            const double F = 1 / std::tan(R.In(10, 60) * 3.14159265358979323846 / 180);
-            P[0] = F / R.In(0.25, 4), P[5] = F;
-            P[10] = (Far + Near) / (Near - Far), P[11] = -1;
-            P[14] = 2 * Far * Near / (Near - Far);
+            const double HalfFov = R.In(10, 60), Aspect = R.In(0.25, 4);
+            P = Perspective(2 * HalfFov, Aspect, Near, Far);
         }
+        std::copy(P.begin(), P.end(), V.Projection);
     }
     // Now and then an input no marker can come from.
     if (R.OneIn(1000)) {

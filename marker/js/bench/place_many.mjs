@@ -1,8 +1,8 @@
 // Benchmark of pathwick-marker in Node: placeMany over 10^5 targets (a random
 // mix of on-screen, off-screen and behind, with a perspective projection)
-// from the module's own array and from a plain Float32Array, against a
-// straightforward JavaScript implementation of the same contract in the same
-// run, and place one marker at a time. Rounds alternate between the methods;
+// from the module's own array and from plain Float32Array and Float64Array
+// targets, against a straightforward JavaScript implementation of the same
+// contract in the same run, and place one marker at a time. Rounds alternate between the methods;
 // each figure is the median over the rounds, in ns a target.
 // Usage: node place_many.mjs PACKAGE_DIR [ROUNDS]
 import { join, resolve } from "node:path";
@@ -109,9 +109,11 @@ const columns = () => ({ state: new Uint8Array(Count), x: new Float32Array(Count
 const out = columns(), plainOut = columns();
 
 const projectionArray = Array.from(projection), modelViewArray = Array.from(modelView);
+const doubleTargets = Float64Array.from(targets);
 const methods = {
     "placeMany, the module's own targets": () => marker.placeMany(modelView, projection, own, frame, out),
     "placeMany, a plain Float32Array": () => marker.placeMany(modelView, projection, targets, frame, out),
+    "placeMany, a plain Float64Array": () => marker.placeMany(modelView, projection, doubleTargets, frame, out),
     "plain JavaScript": () => plainPlaceMany(modelViewArray, projectionArray, targets, frame, plainOut),
     "place, one at a time": () => {
         for (let i = 0; i < Count; ++i) marker.place(modelView, projection, targets.subarray(3 * i, 3 * i + 3), frame);

@@ -1,6 +1,7 @@
 // A TypeScript program using pathwick-marker as a consumer would: top-level
-// await, three.js-style column-major matrices. Type-checked only; the lines
-// marked as expected errors must each be one, so the package's types are in force.
+// await, three.js-style column-major matrices, floats and doubles.
+// Type-checked only; the lines marked as expected errors must each be one, so
+// the package's types are in force.
 import { loadMarker, type Frame, type Marker, type Markers } from "pathwick-marker";
 
 const marker = await loadMarker();
@@ -16,6 +17,11 @@ const targets = marker.targets(2);
 targets.set([30, 0, -5, 0, 0, 20]);
 const many: Markers = marker.placeMany(view, null, targets, { ...frame, shape: "ellipse" });
 const first: number = many.x[0] + many.state[1];
+// Doubles, as three.js's Matrix4.elements and large worlds have them.
+const view64 = Float64Array.from(view);
+const far: Markers = marker.placeMany(view64, projection, new Float64Array([50000.25, 200, -40001]), frame);
+const fixed: readonly number[] = [30, 0, -5];
+const another: Marker = marker.place(Array.from(view), Float32Array.from(projection), fixed, frame);
 const version: string = marker.version;
 
 // @ts-expect-error: a state is one of four strings
@@ -26,5 +32,13 @@ marker.place(view, null, [0, 0, -1], { width: 1, height: 1, shape: "circle" });
 marker.placeMany(view, null, [0, 0, -1], frame);
 // @ts-expect-error: the frame is not optional
 marker.place(view, null, [0, 0, -1]);
+// @ts-expect-error: no projection is null; undefined (a misspelt property) throws
+marker.place(view, undefined, [0, 0, -1], frame);
+// @ts-expect-error: an array-like object is no array
+marker.place({ length: 16 } as ArrayLike<number>, null, [0, 0, -1], frame);
+// @ts-expect-error: matrices are numbers, not integer arrays
+marker.place(new Int32Array(16), null, [0, 0, -1], frame);
+// @ts-expect-error: targets are packed floats or doubles, not integers
+marker.placeMany(view, null, new Int32Array(3), frame);
 
-export { behind, turn, first, version, wrong };
+export { behind, turn, first, far, another, version, wrong };

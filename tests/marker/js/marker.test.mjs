@@ -1,7 +1,8 @@
 // The JavaScript module against the C library, bit for bit: the shared table
-// of cases (read here as the C tests read it) and seeded random views, each
-// answered by the native marker_answers; placeMany against place; bad
-// arguments and non-finite numbers. Told by the environment where the
+// of cases (read here as the C tests read it), seeded random views in float
+// and seeded large-world views in double, each answered by the native
+// marker_answers; placeMany against place; bad arguments and non-finite
+// numbers. Told by the environment where the
 // package, marker_answers and the sources are.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
@@ -17,6 +18,7 @@ if (!Package || !Answers || !Sources)
     throw new Error("set PATHWICK_MARKER_PACKAGE, PATHWICK_MARKER_ANSWERS and PATHWICK_SOURCE_DIR");
 const Table = join(Sources, "tests/marker/cases.txt");
 const RandomViews = 100000;
+const LargeWorldViews = 20000;
 
 const { loadMarker } = await import(pathToFileURL(join(Package, "index.js")).href);
 const marker = await loadMarker();
@@ -33,6 +35,12 @@ function bitsOf(value) {
 function floatOf(hex) {
     Word[0] = parseInt(hex, 16);
     return Single[0];
+}
+const DoubleWord = new BigUint64Array(1);
+const Double = new Float64Array(DoubleWord.buffer);
+function doubleOf(hex) {
+    DoubleWord[0] = BigInt(`0x${hex}`);
+    return Double[0];
 }
 
 // The table's numbers as strtof reads them: nan, inf and -inf included.
@@ -69,14 +77,16 @@ function readTable() {
     return cases;
 }
 
-// marker_answers's lines: the view, then the C library's marker, in bits.
+// marker_answers's lines: the view, then the C library's marker, in bits;
+// the matrices and the target are floats (8 hex digits) or doubles (16).
 function parseAnswer(line) {
     const words = line.trim().split(/\s+/);
     let at = 0;
     const floats = (count) => words.slice(at, (at += count)).map(floatOf);
-    const modelView = floats(16);
-    const projection = words[at] === "-" ? (++at, null) : floats(16);
-    const target = floats(3);
+    const numbers = (count) => words.slice(at, (at += count)).map((w) => (w.length === 16 ? doubleOf(w) : floatOf(w)));
+    const modelView = numbers(16);
+    const projection = words[at] === "-" ? (++at, null) : numbers(16);
+    const target = numbers(3);
     const [width, height, left, top, right, bottom] = floats(6);
     const shape = Number(words[at++]);
     const state = States[Number(words[at++])];
@@ -134,6 +144,11 @@ test("the table of cases, bit for bit with the C library", (t) => {
     assert.equal(lastBits, 0);
 });
 
+// Plain arrays, Float32Arrays and Float64Arrays in turn: each holds a float
+// exactly, so each gives the C library's float bits.
+const Kinds = [(values) => values, Float32Array.from.bind(Float32Array), Float64Array.from.bind(Float64Array)];
+const as = (kind, values) => (values === null ? null : kind(values));
+
 test(`${RandomViews} seeded random views, bit for bit with the C library`, (t) => {
     const expected = answers("--random", String(RandomViews));
     assert.equal(expected.length, RandomViews);
@@ -141,12 +156,36 @@ test(`${RandomViews} seeded random views, bit for bit with the C library`, (t) =
     for (let i = 0; i < expected.length; ++i) {
         const { modelView, projection, target, frame } = expected[i].view;
         if (typeof frame.shape === "number") continue;
-        lastBits += compare(`view ${i}`, marker.place(modelView, projection, target, frame), expected[i]);
+        const kind = Kinds[i % 3];
+        lastBits += compare(`view ${i}`, marker.place(kind(modelView), as(kind, projection), kind(target), frame),
+                            expected[i]);
         ++placed;
     }
     const states = States.map((state) => `${state} ${expected.filter((e) => e.state === state).length}`);
     t.diagnostic(`${placed} views (${states.join(", ")}), ${lastBits} angles off in their last bit`);
     assert.ok(lastBits <= placed / 10000, `${lastBits} angles off in their last bit`);
+});
+
+test(`${LargeWorldViews} seeded large-world views in double, bit for bit with pw_marker_place_d`, (t) => {
+    const expected = answers("--large", String(LargeWorldViews));
+    assert.equal(expected.length, LargeWorldViews);
+    let rounded = 0;
+    for (let i = 0; i < expected.length; ++i) {
+        const { modelView, projection, target, frame } = expected[i].view;
+        const kind = Kinds[2 * (i % 2)]; // doubles: plain arrays and Float64Arrays
+        const one = marker.place(kind(modelView), as(kind, projection), kind(target), frame);
+        assert.equal(compare(`large view ${i}`, one, expected[i]), false, `large view ${i}: angle`);
+        const many = marker.placeMany(modelView, projection, Float64Array.from(target), frame);
+        assert.equal(States[many.state[0]], one.state, `large view ${i}: placeMany's state`);
+        for (const name of ["x", "y", "angle", "distance"])
+            assert.equal(bitsOf(many[name][0]), bitsOf(one[name]), `large view ${i}: placeMany's ${name}`);
+        // The same view rounded to float, as the module took it before: how
+        // often that would give another marker.
+        const single = marker.place(Float32Array.from(modelView), as(Float32Array.from.bind(Float32Array), projection),
+                                    Float32Array.from(target), frame);
+        if (single.state !== one.state || single.x !== one.x || single.y !== one.y) ++rounded;
+    }
+    t.diagnostic(`${expected.length} views; rounded to float, ${rounded} of them would give another marker`);
 });
 
 // Every target of `targets` through `place`, as placeMany's columns.
@@ -169,14 +208,16 @@ function assertSameColumns(got, expected, name) {
                          `${name}: ${column}`);
 }
 
-test("placeMany equals place bit for bit: plain arrays, the module's own, out filled or not", () => {
+test("placeMany equals place bit for bit: floats, doubles, the module's own, out filled or not", () => {
     const cases = readTable().filter((c) => typeof c.frame.shape === "string");
     // Every case's target under every case's view, so that a batch meets
     // each kind of input, the unusable ones included; then more targets
-    // than the module stages at once.
+    // than the module stages at once, in float and in double (large-world
+    // targets, which a float would round).
     const few = new Float32Array(cases.flatMap((c) => c.target));
     const many = new Float32Array(answers("--random", "10000").flatMap((a) => a.view.target));
-    for (const targets of [few, many]) {
+    const far = new Float64Array(answers("--large", "5000").flatMap((a) => a.view.target));
+    for (const targets of [few, many, Float64Array.from(few), far]) {
         for (const c of cases) {
             const expected = oneAtATime(c.modelView, c.projection, targets, c.frame);
             assertSameColumns(marker.placeMany(c.modelView, c.projection, targets, c.frame), expected, c.name);
@@ -190,6 +231,7 @@ test("placeMany equals place bit for bit: plain arrays, the module's own, out fi
                                 state: out.state.subarray(0, count) },
                               expected, `${c.name}, into out`);
             assert.equal(out.distance[count], -7, "nothing written past the targets");
+            if (!(targets instanceof Float32Array)) continue;
             const own = marker.targets(count);
             own.set(targets);
             assertSameColumns(marker.placeMany(c.modelView, c.projection, own, c.frame), expected,
@@ -231,8 +273,16 @@ test("bad arguments throw a TypeError that names the argument", () => {
         [place(identity, null, [1, 0, -1], { ...frame, insets: 8 }), /^frame\.insets/],
         [place(identity, null, [1, 0, -1], { ...frame, insets: { left: "8" } }), /^frame\.insets\.left/],
         [place(identity, null, [1, 0, -1], { ...frame, shape: "circle" }), /^frame\.shape/],
+        [place(identity, undefined, [1, 0, -1], frame), /^projection is undefined: .* null for no projection/],
+        [() => marker.place(identity), /^projection is undefined: .* null for no projection/],
+        [place({ length: 16, ...identity }, null, [1, 0, -1], frame), /^modelView/],
+        [place(new Int32Array(16), null, [1, 0, -1], frame), /^modelView/],
+        [place(identity, null, new BigInt64Array(3), frame), /^target/],
+        [many(identity, undefined, targets, frame), /^projection is undefined/],
         [many(identity, null, [1, 0, -1], frame), /^targets/],
+        [many(identity, null, new Int32Array(3), frame), /^targets/],
         [many(identity, null, new Float32Array(4), frame), /^targets/],
+        [many(identity, null, new Float64Array(4), frame), /^targets/],
         [many(identity, null, targets, frame, { state: new Uint8Array(1) }), /^out\.x/],
         [many(identity, null, targets, frame, { state: new Uint8Array(1), x: new Float32Array(1),
                                                 y: new Float32Array(1), angle: new Float32Array(1),

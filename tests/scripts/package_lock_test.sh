@@ -43,31 +43,33 @@ chmod +x "$Scratch/bin/"*
 Failed=0
 # Lines of standard input that match: 0 is no failure here.
 Count() { grep -c -e "$1" || true; }
-# One case: a name, the stand-in's setting (one VARIABLE=VALUE, or none),
-# then the expected exit status, update calls ("+" for two or more: as many
-# as fit in the wait), install calls, and lines saying it waits.
+# One case: a name, the stand-in's setting (one VARIABLE=VALUE, or none), the
+# seconds Need may wait (far more than the lock lasts, unless it lasts for
+# good, so that a busy machine changes nothing), then the expected exit
+# status, update calls ("+" for two or more: as many as fit in the wait),
+# install calls, and lines saying it waits.
 Expect() {
-    local Name=$1 Settings=$2 Status=$3 Updates=$4 Installs=$5 Waits=$6 Got Said Start Took Problem=
+    local Name=$1 Settings=$2 Wait=$3 Status=$4 Updates=$5 Installs=$6 Waits=$7 Got Said Start Took Problem=
     : >"$Scratch/log"
     Start=$SECONDS
     Got=0
     # shellcheck disable=SC2016 # $0 is for the inner shell
-    Said=$(cd "$Scratch" && env ${Settings:+"$Settings"} STANDIN_LOG="$Scratch/log" PATHWICK_LOCK_SECONDS=3 \
+    Said=$(cd "$Scratch" && env ${Settings:+"$Settings"} STANDIN_LOG="$Scratch/log" PATHWICK_LOCK_SECONDS="$Wait" \
         PATH="$Scratch/bin:$PATH" bash -c 'source "$0" && Need pkg-one pkg-two' "$Setup" 2>&1) || Got=$?
     Took=$((SECONDS - Start))
     [ "$Got" = "$Status" ] || Problem+=" exit status $Got, not $Status;"
     local Made Installed Waited
     Made=$(Count '^update ' <"$Scratch/log")
     Installed=$(Count '^install .*pkg-one pkg-two' <"$Scratch/log")
-    Waited=$(Count '^pathwick: another program holds the package lock; waiting up to 3 s' <<<"$Said")
+    Waited=$(Count "^pathwick: another program holds the package lock; waiting up to $Wait s" <<<"$Said")
     if [ "$Updates" = + ]; then [ "$Made" -ge 2 ]; else [ "$Made" = "$Updates" ]; fi || Problem+=" $Made updates, not $Updates;"
     [ "$Installed" = "$Installs" ] || Problem+=" $Installed installs of both packages, not $Installs;"
     [ "$Waited" = "$Waits" ] || Problem+=" $Waited lines saying it waits, not $Waits;"
     case $Name in
     *"for good"*)
-        grep -q '^pathwick: gave up after 3 s: another program still holds the package lock (apt-get: Could not get lock /var/lib/apt/lists/lock. It is held by process 4242 (unattended-upgr))' <<<"$Said" ||
+        grep -q "^pathwick: gave up after $Wait s: another program still holds the package lock (apt-get: Could not get lock /var/lib/apt/lists/lock. It is held by process 4242 (unattended-upgr))" <<<"$Said" ||
             Problem+=" no line saying it gave up;"
-        [ "$Took" -ge 3 ] && [ "$Took" -le 6 ] || Problem+=" gave up after $Took s, not 3;" ;;
+        [ "$Took" -ge "$Wait" ] && [ "$Took" -le $((Wait + 4)) ] || Problem+=" gave up after $Took s, not $Wait;" ;;
     *"not the lock"*)
         grep -q 'E: Unable to locate package' <<<"$Said" || Problem+=" apt's own error is not shown;" ;;
     esac
@@ -79,10 +81,10 @@ Expect() {
     fi
 }
 
-#      name                                        stand-in            status updates installs waits
-Expect "the update finds the lock three times"       "LOCKED_update=3"   0      4       1        1
-Expect "the install finds the lock twice"            "LOCKED_install=2"  0      1       3        1
-Expect "the lock is held for good"                   "LOCKED_update=always" 1   +       0        1
-Expect "an install that fails, not the lock"         "FAIL_install=1"    1      1       1        0
-Expect "no lock at all"                              ""                  0      1       1        0
+#      name                                    stand-in               wait status updates installs waits
+Expect "the update finds the lock three times" "LOCKED_update=3"      60   0      4       1        1
+Expect "the install finds the lock twice"      "LOCKED_install=2"     60   0      1       3        1
+Expect "the lock is held for good"             "LOCKED_update=always" 3    1      +       0        1
+Expect "an install that fails, not the lock"   "FAIL_install=1"       60   1      1       1        0
+Expect "no lock at all"                        ""                     60   0      1       1        0
 exit "$Failed"

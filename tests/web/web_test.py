@@ -615,12 +615,12 @@ def main():
         rate, display, busy = check_pace_and_end(driver, url, axe)
 
         # Opened as a file, alone in its folder: its icon is inside it.
-        alone = os.path.join(profile, "alone")
-        os.makedirs(alone)
+        alone = tempfile.mkdtemp(prefix="pathwick-web-page.")
         shutil.copy(page, alone)
         open_page(driver, "file://" + os.path.join(alone, PAGE))
         save("opened_as_a_file", "", settled_canvas(driver))
         quiet_console(driver, "opened as a file")
+        shutil.rmtree(alone)
 
         check_phone(driver, url, axe, save)
     finally:

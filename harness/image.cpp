@@ -1,10 +1,11 @@
-// PNG files through libpng's simplified API.
+// PNG files through libpng's simplified API, and how far two pictures are apart.
 #include "harness/image.h"
 
 #include <png.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -66,4 +67,23 @@ Image ReadPng(const std::string& Path)
     Picture.Height = static_cast<int>(Png.height);
     Picture.Pixels = std::move(Pixels);
     return Picture;
+}
+
+Difference Compare(const Image& A, const Image& B)
+{
+    Difference D;
+    D.SameSize = A.Width == B.Width && A.Height == B.Height && A.Width > 0;
+    if (!D.SameSize)
+        return D;
+    double Sum = 0;
+    for (size_t i = 0; i < A.Pixels.size(); ++i) {
+        const int Channels[3] = {std::abs(A.Pixels[i].R - B.Pixels[i].R), std::abs(A.Pixels[i].G - B.Pixels[i].G),
+                                 std::abs(A.Pixels[i].B - B.Pixels[i].B)};
+        const int Most = std::max({Channels[0], Channels[1], Channels[2]});
+        D.Changed += Most > 0;
+        D.Over += Most > 3;
+        Sum += Channels[0] + Channels[1] + Channels[2];
+    }
+    D.Mean = Sum / (3.0 * static_cast<double>(A.Pixels.size()));
+    return D;
 }

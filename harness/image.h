@@ -28,3 +28,20 @@ bool WriteWhole(const std::string& Path, const std::string& Bytes);
 
 // Reads a PNG as 8-bit RGB (any alpha dropped); an empty image on failure.
 Image ReadPng(const std::string& Path);
+
+// How far two pictures are apart: whether they have one size, the pixels
+// that differ at all, those with a channel off by more than 3 levels, and
+// the mean difference over every channel, in levels.
+struct Difference {
+    bool SameSize = false;
+    long Changed = 0;
+    long Over = 0;
+    double Mean = 0;
+};
+Difference Compare(const Image& A, const Image& B);
+
+// How far a fresh picture may be from the committed one the README shows:
+// another renderer may move a few edge pixels, while a marker moved by one
+// pixel changes 20 pixels by over 100 levels, past either limit.
+constexpr long MaxPixelsOver = 10;
+constexpr double MaxMeanDifference = 0.005;

@@ -24,7 +24,7 @@ Step() { printf '\n== %s\n' "$*"; }
 
 Step "layering and scripts"
 scripts/check-layout.sh
-shellcheck scripts/*.sh .ci/run
+shellcheck scripts/*.sh tests/scripts/*.sh .ci/run
 echo "shellcheck: clean"
 
 Step "build, warnings as errors (about 25 s on 2 cores)"

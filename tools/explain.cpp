@@ -80,11 +80,11 @@ std::vector<std::string> Wrap(cairo_t* Cr, const Wording& Words, double Width)
     return Lines;
 }
 
-// The first wording, longest first, that fits across the picture and in a
-// third of its height, at the largest font size from `Size` down to 8
+// The first wording, longest first, that fits a band `Width` wide and at
+// most `Height` high, at the largest font size from `Size` down to 8
 // pixels. If none does, the last wording at 8 pixels with each line cut
 // short and ended with an ellipsis.
-Caption FitCaption(cairo_t* Cr, int W, int H, const std::vector<Wording>& Wordings, double Size)
+Caption FitCaption(cairo_t* Cr, double Width, double Height, const std::vector<Wording>& Wordings, double Size)
 {
     constexpr double Smallest = 8;
     Caption Fitted;
@@ -92,8 +92,8 @@ Caption FitCaption(cairo_t* Cr, int W, int H, const std::vector<Wording>& Wordin
         for (Fitted.Size = Size; Fitted.Size >= Smallest;
              Fitted.Size = std::min(Fitted.Size - 1, std::floor(Fitted.Size))) {
             cairo_set_font_size(Cr, Fitted.Size);
-            Fitted.Lines = Wrap(Cr, Words, W - 1.2 * Fitted.Size);
-            if (!Fitted.Lines.empty() && Fitted.Band() <= H / 3.0)
+            Fitted.Lines = Wrap(Cr, Words, Width - 1.2 * Fitted.Size);
+            if (!Fitted.Lines.empty() && Fitted.Band() <= Height)
                 return Fitted;
         }
     Fitted.Size = Smallest;
@@ -101,7 +101,7 @@ Caption FitCaption(cairo_t* Cr, int W, int H, const std::vector<Wording>& Wordin
     Fitted.Lines.clear();
     for (const Paragraph& Part : Wordings.back())
         for (std::string Line : Part.Pieces) {
-            while (!Line.empty() && TextWidth(Cr, Line + "\u2026") > W - 1.2 * Fitted.Size)
+            while (!Line.empty() && TextWidth(Cr, Line + "\u2026") > Width - 1.2 * Fitted.Size)
                 Line.pop_back();
             Fitted.Lines.push_back(Line + "\u2026");
         }
@@ -148,8 +148,12 @@ Image ExplainPicture(const Image& Picture, const float ModelView[16])
         cairo_clip(Cr);
     }
 
-    // The caption goes on a dark band along the edge away from the marker,
-    // as much of it as fits there.
+    // The caption goes on a dark band on the side away from the marker, as
+    // much of it as fits there. From 256 pixels up the band lies inside the
+    // inner square, clear of its sides and of the half that holds the ray
+    // and the ring, so that all of the construction shows. A smaller picture
+    // has no room for that: the band runs along its edge, over the square's
+    // side there.
     char Camera[3][64];
     std::snprintf(Camera[0], sizeof Camera[0], "pitch %g", double(CameraPitch));
     std::snprintf(Camera[1], sizeof Camera[1], "yaw %g", double(CameraYaw));
@@ -162,8 +166,14 @@ Image ExplainPicture(const Image& Picture, const float ModelView[16])
         : Behind                      ? Paragraph{{"target", "behind"}, " "}
                                       : Paragraph{{"target", "in front"}, " "};
     const Paragraph Angles = {{Camera[0], Camera[1]}, "  "};
+    constexpr int Roomy = 256; // the smallest side with room for the band inside the square
+    const bool Inside = std::min(W, H) >= Roomy;
+    constexpr double Gap = 4; // between the band and the square's dashes
+    const double Left = Inside ? std::ceil(Cx - Half * Sx + Gap) : 0;
+    const double Right = Inside ? std::floor(Cx + Half * Sx - Gap) : W;
+    const double Highest = Inside ? std::min(H / 3.0, Half * Sy - Gap - Ring - 4) : H / 3.0;
     cairo_select_font_face(Cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-    const Caption Text = FitCaption(Cr, W, H,
+    const Caption Text = FitCaption(Cr, Right - Left, Highest,
                                     {{{{Camera[0], Camera[1], Camera[2]}, "  "}, Where},
                                      {Angles, Briefly},
                                      {{{!Placed      ? "no marker"
@@ -171,13 +181,17 @@ Image ExplainPicture(const Image& Picture, const float ModelView[16])
                                                      : "in front"},
                                        " "}}},
                                     std::max(11.0, std::min(16.0, W / 40.0)));
-    const double Band = Text.Band(), Top = My > Cy ? 0 : H - Band;
+    const double Band = Inside ? std::ceil(Text.Band()) : Text.Band(); // whole pixels inside
+    const double Top = Inside ? (My > Cy ? std::ceil(Cy - Half * Sy + Gap) : std::floor(Cy + Half * Sy - Gap) - Band)
+                              : (My > Cy ? 0 : H - Band);
 
     // The inner square (a rectangle in a stretched window) the marker lives
-    // on, left out under the band.
+    // on, left out under a band along the edge.
     cairo_save(Cr);
-    cairo_rectangle(Cr, 0, Top == 0 ? Band : 0, W, H - Band);
-    cairo_clip(Cr);
+    if (!Inside) {
+        cairo_rectangle(Cr, 0, Top == 0 ? Band : 0, W, H - Band);
+        cairo_clip(Cr);
+    }
     cairo_set_line_width(Cr, 1.5);
     const double Dash[] = {6, 4};
     cairo_set_dash(Cr, Dash, 2, 0);
@@ -205,12 +219,12 @@ Image ExplainPicture(const Image& Picture, const float ModelView[16])
     }
 
     cairo_set_source_rgba(Cr, 0, 0, 0, 0.6);
-    cairo_rectangle(Cr, 0, Top, W, Band);
+    cairo_rectangle(Cr, Left, Top, Right - Left, Band);
     cairo_fill(Cr);
     cairo_set_font_size(Cr, Text.Size);
     cairo_set_source_rgb(Cr, 1, 1, 1);
     for (size_t i = 0; i < Text.Lines.size(); ++i) {
-        cairo_move_to(Cr, 0.6 * Text.Size, Top + (1.15 + 1.25 * static_cast<double>(i)) * Text.Size);
+        cairo_move_to(Cr, Left + 0.6 * Text.Size, Top + (1.15 + 1.25 * static_cast<double>(i)) * Text.Size);
         cairo_show_text(Cr, Text.Lines[i].c_str());
     }
     cairo_destroy(Cr);

@@ -9,7 +9,8 @@ where each must be; the camera must be where the keys turned it. Also
 checked: keys do nothing unless the view has the focus, Tab moves the focus
 in and out, a 320 pixel wide screen shows the whole page without scrolling
 sideways, the console stays free of warnings and errors, and axe-core finds
-nothing on the page.
+nothing on the page. Opened as a file, where no module can be imported, the
+page says that it needs HTTP and how to serve it.
 """
 
 import argparse
@@ -182,6 +183,22 @@ def check_focus(driver, url):
         fail("keys turned the camera after the focus had left the view")
 
 
+def check_opened_as_a_file(driver, page):
+    """From file:// the page says it needs HTTP and names scripts/web.sh, and the console stays quiet."""
+    driver.get("file://" + os.path.abspath(os.path.join(page, PAGE)))
+    end = time.monotonic() + 10
+    while not driver.find_element("id", "needs-http").is_displayed():
+        if time.monotonic() > end:
+            fail(f"{PAGE} opened as a file does not say that it needs HTTP")
+        time.sleep(0.02)
+    said = driver.find_element("id", "needs-http").text
+    if "HTTP" not in said or "scripts/web.sh" not in said:
+        fail(f"{PAGE} opened as a file says {said!r}, without HTTP and scripts/web.sh")
+    if driver.find_element("id", "view").is_displayed():
+        fail(f"{PAGE} opened as a file still shows its empty view")
+    quiet_console(driver, f"{PAGE} opened as a file")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--page", required=True, help="the web preset's build folder")
@@ -203,6 +220,7 @@ def main():
     driver = browser(profile)
     counts = []
     try:
+        check_opened_as_a_file(driver, arguments.page)
         check_focus(driver, url)
         require_accessible(driver, axe, PAGE)
         for name, keys in SEQUENCES:

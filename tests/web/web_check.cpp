@@ -5,6 +5,8 @@
 // background. Where DIR/NAME.desktop.png exists, it also counts the pixels
 // that differ from the desktop's picture: for the record for the sequences,
 // and none allowed for the extra pictures (taps, a restart, a file).
+// "web_check same FRESH COMMITTED" holds a fresh picture of the page against
+// the README's, within the limits of the README's other pictures.
 #include "harness/image.h"
 #include "harness/keys.h"
 #include "tests/oracle.h"
@@ -93,16 +95,6 @@ std::vector<std::string> Judge(const Image& Picture, const oracle::Camera& Camer
     return Problems;
 }
 
-long DifferingPixels(const Image& A, const Image& B)
-{
-    if (A.Width != B.Width || A.Height != B.Height)
-        return -1;
-    long Count = 0;
-    for (size_t i = 0; i < A.Pixels.size(); ++i)
-        Count += !(A.Pixels[i] == B.Pixels[i]);
-    return Count;
-}
-
 // One picture: the oracle's verdict and, where the desktop's picture is
 // there, how many pixels differ from it; an exact picture must differ in none.
 bool CheckOne(const std::string& Folder, const std::string& Name, const std::string& Keys, bool Exact)
@@ -113,7 +105,8 @@ bool CheckOne(const std::string& Folder, const std::string& Name, const std::str
     const Image Desktop = ReadPng(Folder + "/" + Name + ".desktop.png");
     std::string Versus;
     if (Desktop.Width) {
-        const long Differ = DifferingPixels(Picture, Desktop);
+        const Difference D = Compare(Picture, Desktop);
+        const long Differ = D.SameSize ? D.Changed : -1;
         Versus = ", " + std::to_string(Differ) + " pixels differ from the desktop";
         if (Exact && Differ)
             Problems.push_back("expected the desktop's picture exactly");
@@ -136,6 +129,24 @@ int Check(const std::string& Folder, const std::vector<std::string>& Extras)
     return Failed ? 1 : 0;
 }
 
+int Same(const std::string& Fresh, const std::string& Committed)
+{
+    const Image A = ReadPng(Fresh), B = ReadPng(Committed);
+    if (!A.Width || !B.Width) {
+        std::printf("FAIL %s: cannot read %s\n", Committed.c_str(), A.Width ? Committed.c_str() : Fresh.c_str());
+        return 1;
+    }
+    const Difference D = Compare(A, B);
+    const bool Matches = D.SameSize && D.Over <= MaxPixelsOver && D.Mean < MaxMeanDifference;
+    if (D.SameSize)
+        std::printf("%-4s %s: %ld pixels differ, %ld by more than 3 levels, mean difference %.4f\n",
+                    Matches ? "ok" : "FAIL", Committed.c_str(), D.Changed, D.Over, D.Mean);
+    else
+        std::printf("FAIL %s: %d by %d, the fresh picture %d by %d\n", Committed.c_str(), B.Width, B.Height, A.Width,
+                    A.Height);
+    return Matches ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -145,6 +156,9 @@ int main(int argc, char** argv)
         return Plan();
     if (Mode == "check" && argc >= 3 && argc % 2 == 1)
         return Check(argv[2], std::vector<std::string>(argv + 3, argv + argc));
-    std::fprintf(stderr, "usage: web_check plan | web_check check DIR [NAME KEYS]...\n");
+    if (Mode == "same" && argc == 4)
+        return Same(argv[2], argv[3]);
+    std::fprintf(stderr,
+                 "usage: web_check plan | web_check check DIR [NAME KEYS]... | web_check same FRESH COMMITTED\n");
     return 2;
 }

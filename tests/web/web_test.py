@@ -4,11 +4,15 @@
 Serves the built page on 127.0.0.1, opens it in headless Chromium (software
 WebGL through SwiftShader) driven by Selenium, types each key sequence of the
 window tests into the canvas, and saves the canvas once it holds still.
-web_check then judges every picture with the window tests' oracle. Also
+web_check then judges every picture with the window tests' oracle, and holds
+a screenshot of the whole page against the README's docs/web-page.png. Also
 checked, each as a user would meet it: the keyboard alone (Tab in and out of
-the view, Escape, then Enter or Space on "Start again"); a phone (taps and a
-hold on the on-screen controls, a tap on the view, no sideways scrolling at
-400 and 320 pixels); the page opened as a file; the pace of the drawing, and
+the view, Escape, then Enter or Space on "Start again"); the controls' names
+against the README's key table, and their hover and pressed looks; a phone
+upright and on its side (the view and every control on the screen at once,
+each control at least 44 by 44 CSS pixels, taps, a hold, a hold that slides
+off or is cancelled, End, no sideways scrolling, also at 320 pixels); the
+page opened as a file with nothing beside it; the pace of the drawing, and
 none after Escape; a console free of warnings and errors; axe-core's
 accessibility rules; and a browser without WebGL, which gets a message.
 Prints the page's weight, the time to its first frame, its frame rate and
@@ -20,6 +24,7 @@ import base64
 import functools
 import http.server
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -39,10 +44,16 @@ CHROMIUM = "/usr/lib/chromium/chromium"
 CHROMEDRIVER = "/usr/bin/chromedriver"
 # Wide enough for the 500 by 500 canvas and the keys beside it.
 VIEWPORT = (900, 640)
-PHONE = (400, 800)
+# A phone upright and on its side, in CSS pixels at 3 device pixels each.
+PHONE, ON_ITS_SIDE, PHONE_PIXEL_RATIO = (390, 844), (844, 390), 3
 NARROWEST = (320, 640)
+# The smallest target for a finger that the usual guidelines allow, in CSS pixels.
+FINGER = 44
 PAGE = "pathwick.html"
-CONTROLS = ("pitch up", "pitch down", "yaw left", "yaw right", "step forward", "step back", "End")
+SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+README = os.path.join(SOURCE, "README.md")
+PAGE_PICTURE = os.path.join(SOURCE, "docs", "web-page.png")
+CONTROLS = ("tilt up", "tilt down", "turn left", "turn right", "step forward", "step back", "End")
 # X's default key repeat, which a held control copies.
 REPEAT_DELAY, REPEAT_INTERVAL = 0.660, 0.040
 
@@ -73,11 +84,22 @@ const context = Module.ctx, clear = context.clear.bind(context);
 context.clear = function (mask) { window.counted.frames++; return clear(mask); };
 (function refresh() { window.counted.refreshes++; requestAnimationFrame(refresh); })();
 """
-# Notes when the controls press a key, from now on.
+# Notes when the controls press a key, and which, from now on. Emscripten's
+# export binds itself on its first call by setting Module._PressKey again:
+# that setting goes behind the note-taker.
 COUNT_PRESSES = """
 window.presses = [];
-const press = Module._PressKey;
-Module._PressKey = function (key) { window.presses.push(performance.now()); return press(key); };
+window.pressed = [];
+if (!window.countingPresses) {
+  window.countingPresses = true;
+  let uncounted = Module._PressKey;
+  const counted = function (key) {
+    window.presses.push(performance.now());
+    window.pressed.push(key);
+    return uncounted(key);
+  };
+  Object.defineProperty(Module, '_PressKey', {get: () => counted, set: press => { uncounted = press; }});
+}
 """
 # The layout as numbers: sideways scrolling, the canvas's size on screen and
 # its drawing buffer, and where the view, the controls and the text are.
@@ -111,6 +133,9 @@ def browser(profile, extra=()):
     arguments = ["--headless=new", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
                  "--no-first-run", "--disable-background-networking", "--disable-component-update",
                  "--disable-sync", "--disable-quic", f"--user-data-dir={profile}",
+                 # A desktop's mouse: headless Chromium has no pointing device of its own,
+                 # so its pages would match (hover: none) as a phone does.
+                 "--blink-settings=primaryHoverType=2,availableHoverTypes=2,primaryPointerType=4,availablePointerTypes=4",
                  f"--window-size={VIEWPORT[0]},{VIEWPORT[1]}", *extra]
     if hasattr(os, "geteuid") and os.geteuid() == 0:
         arguments.append("--no-sandbox")  # Chromium refuses to start as root without it
@@ -129,7 +154,7 @@ def browser(profile, extra=()):
 def emulate(driver, size, touch):
     """A desktop of `size`, or a phone's touch screen of that size."""
     driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
-                           {"width": size[0], "height": size[1], "deviceScaleFactor": 2 if touch else 1,
+                           {"width": size[0], "height": size[1], "deviceScaleFactor": PHONE_PIXEL_RATIO if touch else 1,
                             "mobile": touch})
     driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": touch, "maxTouchPoints": 5})
 
@@ -198,17 +223,113 @@ def control(driver, name):
     return found[0]
 
 
-def touch(driver, element, seconds=0.0):
-    """A finger on the middle of `element` for `seconds`, then lifted."""
-    x, y = driver.execute_script("""
+def finger(driver, kind, x=0, y=0):
+    points = [] if kind in ("touchEnd", "touchCancel") else [{"x": x, "y": y}]
+    driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": kind, "touchPoints": points})
+
+
+def middle(driver, element):
+    """The middle of `element` on the screen, scrolled into view if need be."""
+    return driver.execute_script("""
         const element = arguments[0];
         element.scrollIntoView({block: 'nearest'});
         const box = element.getBoundingClientRect();
         return [box.left + box.width / 2, box.top + box.height / 2];""", element)
-    driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": [{"x": x, "y": y}]})
+
+
+def touch(driver, element, seconds=0.0):
+    """A finger on the middle of `element` for `seconds`, then lifted."""
+    finger(driver, "touchStart", *middle(driver, element))
     if seconds:
         time.sleep(seconds)
-    driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
+    finger(driver, "touchEnd")
+
+
+def key_table_names(readme):
+    """The name for each key in the README's key table, in its own words: the
+    verb and the way, as "tilt down" for "`q` tilts the view down, `z` up"."""
+    names = {}
+    for first, second, effect in re.findall(r"^\| `(\w)` / `(\w)` \| (.*) \|$", readme, re.M):
+        pair = re.search(rf"\(`{first}` (\w+?)s? (?:the \w+ )?(\w+), `{second}` (\w+)\)", effect)
+        verb, way, other = (pair or re.match(r"(\w+) (\w+) / (\w+)", effect)).groups()
+        names[first], names[second] = f"{verb} {way}", f"{verb} {other}"
+    return names
+
+
+def check_control_names(driver):
+    """Each control, pressed, sends the key whose effect the README's table
+    calls by the control's name; End sends Escape."""
+    with open(README) as source:
+        names = key_table_names(source.read())
+    if sorted(names) != sorted("qzdaws"):
+        fail(f"the README's key table reads as {names}")
+    driver.execute_script(COUNT_PRESSES)
+    for name in CONTROLS[:-1]:
+        touch(driver, control(driver, name))
+    pressed = [chr(code) for code in driver.execute_script("return window.pressed")]
+    wrong = [f"\"{name}\" sends {key!r}, which the README calls \"{names.get(key)}\""
+             for name, key in zip(CONTROLS, pressed) if names.get(key) != name]
+    if len(pressed) != len(CONTROLS) - 1 or wrong:
+        fail(f"the controls' names do not match the README's key table: {wrong or pressed}")
+    if control(driver, "End").get_attribute("data-key") != "Escape":
+        fail("\"End\" does not send Escape")
+
+
+def ended_by(driver):
+    return driver.find_element("css selector", "#ended p").text
+
+
+def check_reachable(driver, size, ended=False):
+    """On a phone of `size`, the view and every control (or, once ended,
+    "Start again") are on the screen at once, with no scrolling, each control
+    at least a finger's size; End fills the rest of its row."""
+    layout = driver.execute_script("""
+        const box = e => { const b = e.getBoundingClientRect();
+                           return {name: e.textContent.trim(), left: b.left, top: b.top, right: b.right,
+                                   bottom: b.bottom, width: b.width, height: b.height}; };
+        return {width: innerWidth, height: innerHeight, scrolled: [scrollX, scrollY],
+                stage: box(document.getElementById('stage')), controls: box(document.getElementById('controls')),
+                buttons: [...document.querySelectorAll('button')].filter(b => b.offsetParent).map(box)};""")
+    where = f"at {size[0]} by {size[1]}{', ended' if ended else ''}"
+    if [layout["width"], layout["height"]] != list(size) or layout["scrolled"] != [0, 0]:
+        fail(f"{where}: the viewport is {layout['width']} by {layout['height']}, scrolled by {layout['scrolled']}")
+    names = sorted(button["name"] for button in layout["buttons"])
+    if names != sorted(CONTROLS + (("Start again",) if ended else ())):
+        fail(f"{where}: the buttons shown are {names}")
+    for box in [layout["stage"], *layout["buttons"]]:
+        name = box["name"] if box is not layout["stage"] else "the view"
+        if box["left"] < 0 or box["top"] < 0 or box["right"] > size[0] or box["bottom"] > size[1]:
+            fail(f"{where}: {name} is not all on the screen: {box}")
+        if box is not layout["stage"] and (box["width"] < FINGER or box["height"] < FINGER):
+            fail(f"{where}: \"{name}\" is {box['width']:.0f} by {box['height']:.0f} CSS pixels, "
+                 f"under {FINGER} by {FINGER}")
+    end = next(box for box in layout["buttons"] if box["name"] == "End")
+    if abs(end["right"] - layout["controls"]["right"]) > 1:
+        fail(f"{where}: End leaves a gap at the end of its row: {end}, in {layout['controls']}")
+
+
+def check_hold_stops(driver, name):
+    """A held control stops repeating as soon as its finger slides off it,
+    and when the touch is cancelled."""
+    button = control(driver, name)
+    for how in ("slides off", "is cancelled"):
+        driver.execute_script(COUNT_PRESSES)
+        x, y = middle(driver, button)
+        finger(driver, "touchStart", x, y)
+        time.sleep(REPEAT_DELAY + 0.25)
+        if how == "slides off":
+            height = button.rect["height"]
+            finger(driver, "touchMove", x, y - 2 * height)
+        else:
+            finger(driver, "touchCancel")
+        held = len(driver.execute_script("return window.presses"))
+        time.sleep(0.6)
+        after = len(driver.execute_script("return window.presses"))
+        if how == "slides off":
+            finger(driver, "touchEnd")
+        if held < 3 or after != held:
+            fail(f"a hold on \"{name}\" whose touch {how} pressed {held} times while held, "
+                 f"then {after - held} more times")
 
 
 def accessibility_violations(driver, axe):
@@ -307,10 +428,31 @@ def check_keyboard_alone(driver, url, save):
         wait_for(lambda: driver.find_element("id", "ended").is_displayed(), 10, "the ended state after Escape")
         if focused(driver) != "restart":
             fail(f"after Escape the focus is on {focused(driver)!r}, not on \"Start again\"")
+        if "(Escape)" not in ended_by(driver):
+            fail(f"after Escape the page says {ended_by(driver)!r}")
         keys.send_keys(restart_key).perform()
         wait_for(lambda: started_again(driver), 30, "the page again, with the view in focus")
         save(name, "", settled_canvas(driver))
         quiet_console(driver, "keyboard alone")
+
+
+def check_feedback(driver, url):
+    """A control looks different with the mouse over it, and again while it
+    is pressed."""
+    open_page(driver, url)
+    button = control(driver, "turn left")
+
+    def look():
+        return driver.execute_script(
+            "const style = getComputedStyle(arguments[0]); return [style.backgroundColor, style.borderColor]", button)
+    rest = look()
+    ActionChains(driver).move_to_element(button).perform()
+    hover = look()
+    ActionChains(driver).click_and_hold(button).perform()
+    pressed = look()
+    ActionChains(driver).release(button).move_to_element(driver.find_element("id", "canvas")).perform()
+    if len({tuple(rest), tuple(hover), tuple(pressed)}) != 3:
+        fail(f"a control looks the same at rest, under the mouse and pressed: {rest}, {hover}, {pressed}")
 
 
 def check_pace_and_end(driver, url, axe):
@@ -340,19 +482,21 @@ def check_pace_and_end(driver, url, axe):
 
 
 def check_phone(driver, url, axe, save):
-    """A phone: the controls, by touch, do what the keys do; a tap on the view
-    says nothing; the page fits the width at 400 and 320 pixels."""
+    """A phone: upright and on its side the view and every control are on the
+    screen at once, each big enough for a finger; the controls, by touch, do
+    what the keys do, and a hold stops when its finger slides off; a tap on
+    the view says nothing; End ends the viewer and says so; the page fits
+    the width, also at 320 pixels."""
     emulate(driver, PHONE, touch=True)
     open_page(driver, url)
     check_fits(driver, PHONE)
+    check_reachable(driver, PHONE)
     require_accessible(driver, axe, "the running page on a phone")
-    for name in CONTROLS:
-        control(driver, name)
     touch(driver, driver.find_element("id", "canvas"))
-    right = control(driver, "yaw right")
+    right = control(driver, "turn right")
     for _ in range(50):
         touch(driver, right)
-    save("touch_yaw_right_50", "d*50", settled_canvas(driver))
+    save("touch_turn_right_50", "d*50", settled_canvas(driver))
     quiet_console(driver, "taps")
 
     # Held, a control repeats: the first repeat after 660 ms, then 25 a second.
@@ -366,14 +510,29 @@ def check_phone(driver, url, axe, save):
         fail(f"a hold of 1.5 s pressed {len(presses)} times, first repeat after "
              f"{presses[1] - presses[0] if len(presses) > 1 else 0:.0f} ms, then every "
              f"{1000 * gaps[len(gaps) // 2] if gaps else 0:.0f} ms")
-    save("touch_yaw_right_held", f"d*{50 + len(presses)}", settled_canvas(driver))
+    save("touch_turn_right_held", f"d*{50 + len(presses)}", settled_canvas(driver))
+    check_hold_stops(driver, "turn right")
+    check_control_names(driver)
 
     touch(driver, control(driver, "End"))
     wait_for(lambda: driver.find_element("id", "ended").is_displayed(), 10, "the ended state after \"End\"")
+    if "(End)" not in ended_by(driver) or "Escape" in ended_by(driver):
+        fail(f"after a tap on End the page says {ended_by(driver)!r}")
+    check_reachable(driver, PHONE, ended=True)
     require_accessible(driver, axe, "the ended page on a phone")
     quiet_console(driver, "the phone")
     print(f"phone: 50 taps, a hold of 1.5 s gave {len(presses)} presses "
           f"(first repeat after {presses[1] - presses[0]:.0f} ms, then every {1000 * gaps[len(gaps) // 2]:.1f} ms)")
+
+    # On its side, the view fits the height with the controls beside it.
+    emulate(driver, ON_ITS_SIDE, touch=True)
+    open_page(driver, url)
+    check_reachable(driver, ON_ITS_SIDE)
+    require_accessible(driver, axe, "the running page on a phone on its side")
+    touch(driver, control(driver, "End"))
+    wait_for(lambda: driver.find_element("id", "ended").is_displayed(), 10, "the ended state after \"End\"")
+    check_reachable(driver, ON_ITS_SIDE, ended=True)
+    quiet_console(driver, "the phone on its side")
 
     emulate(driver, NARROWEST, touch=True)
     open_page(driver, url)
@@ -401,7 +560,6 @@ def main():
     parser.add_argument("--axe", required=True, help="axe-core's axe.min.js (npm ci --prefix tests/web)")
     parser.add_argument("--snapshot", help="pathwick-snapshot, to compare pixels with the desktop")
     parser.add_argument("--out", required=True, help="where to keep the pictures")
-    parser.add_argument("--page-picture", help="also save a screenshot of the whole page here")
     arguments = parser.parse_args()
 
     page = os.path.join(arguments.page, PAGE)
@@ -448,17 +606,21 @@ def main():
                 canvas.send_keys(typed(keys))
             save(name, keys, settled_canvas(driver))
             quiet_console(driver, name)
-        if arguments.page_picture:
-            open_page(driver, url)
-            driver.save_screenshot(arguments.page_picture)
+        # The page as the README shows it, in docs/web-page.png.
+        open_page(driver, url)
+        driver.save_screenshot(os.path.join(arguments.out, "web-page.png"))
 
         check_keyboard_alone(driver, url, save)
+        check_feedback(driver, url)
         rate, display, busy = check_pace_and_end(driver, url, axe)
 
-        # Opened as a file, with nothing to fetch.
-        open_page(driver, "file://" + os.path.abspath(page))
+        # Opened as a file, alone in its folder: its icon is inside it.
+        alone = tempfile.mkdtemp(prefix="pathwick-web-page.")
+        shutil.copy(page, alone)
+        open_page(driver, "file://" + os.path.join(alone, PAGE))
         save("opened_as_a_file", "", settled_canvas(driver))
         quiet_console(driver, "opened as a file")
+        shutil.rmtree(alone)
 
         check_phone(driver, url, axe, save)
     finally:
@@ -491,6 +653,10 @@ def main():
                               *[part for name, keys in extras.items() for part in (name, keys)]], text=True)
     if checked.returncode != 0:
         fail("some pictures do not match the oracle or the desktop")
+    fresh = os.path.join(arguments.out, "web-page.png")
+    if subprocess.run([arguments.check, "same", fresh, PAGE_PICTURE]).returncode != 0:
+        fail(f"the page no longer looks as {os.path.relpath(PAGE_PICTURE, SOURCE)} shows it; if it should, "
+             f"look at {fresh} and copy it there")
     print(f"web: {len(sequences)} sequences and {len(extras)} more pictures checked in the browser; "
           "the keyboard alone, a phone, a file, the pace, the console, axe-core and the no-WebGL message seen")
 

@@ -1,5 +1,5 @@
 // pathwick-snapshot as a user runs it: its errors, the keys it types, the
-// camera it reports, its caption on small pictures, what it leaves running,
+// camera it reports, its caption beside the construction, what it leaves running,
 // and the README's pictures, which must still be what the commands beside
 // them make.
 #include "harness/image.h"
@@ -230,10 +230,83 @@ TEST(Snapshot, StateMatchesTheMarkerInThePicture)
     }
 }
 
-// --explain draws over the viewer's own capture: the square outline, the ray,
-// the ring and the caption are there, and every pixel away from them is the
-// plain picture's. The construction is found from the plain picture's marker,
-// not from the tool's code; a non-square window stretches it like the overlay.
+// The caption's band in an explained picture: the box around the pixels it
+// darkened to 0.4 of the plain picture's grey; empty (Right < Left) if none.
+struct PixelBox {
+    int Left = 0, Top = 0, Right = -1, Bottom = -1; // inclusive
+    bool Holds(int X, int Y) const { return X >= Left && X <= Right && Y >= Top && Y <= Bottom; }
+};
+
+PixelBox CaptionBand(const Image& Plain, const Image& Drawn)
+{
+    PixelBox Band{Plain.Width, Plain.Height, -1, -1};
+    for (int Y = 0; Y < Plain.Height; ++Y)
+        for (int X = 0; X < Plain.Width; ++X) {
+            const Rgb P = Plain.At(X, Y), D = Drawn.At(X, Y);
+            if (!(P == D) && D.R == D.G && D.G == D.B && std::abs(D.R - P.R * 0.4) <= 2) {
+                Band.Left = std::min(Band.Left, X), Band.Right = std::max(Band.Right, X);
+                Band.Top = std::min(Band.Top, Y), Band.Bottom = std::max(Band.Bottom, Y);
+            }
+        }
+    return Band;
+}
+
+// The sides of the dashed inner square that show all along: every stretch of
+// 12 pixels (a dash and a gap are 10) holds a pixel of the dashes' yellow
+// within a pixel of the side, except near the marker, where only its ring
+// is drawn. The square is the overlay's, stretched like the window.
+std::vector<std::string> HiddenSides(const Image& Drawn, const probe::Found& Marker)
+{
+    const int W = Drawn.Width, H = Drawn.Height;
+    const double Cx = W / 2.0, Cy = H / 2.0, HalfX = W * (0.5 / 1.1), HalfY = H * (0.5 / 1.1);
+    auto Dash = [&](int X, int Y) {
+        if (X < 0 || Y < 0 || X >= W || Y >= H)
+            return false;
+        const Rgb P = Drawn.At(X, Y);
+        return P.R > 180 && P.G > 140 && P.B < 130 && P.R > P.B + 80;
+    };
+    struct Side {
+        const char* Name;
+        bool Vertical;
+        double At;
+    } Sides[] = {{"left", true, Cx - HalfX},
+                 {"right", true, Cx + HalfX},
+                 {"top", false, Cy - HalfY},
+                 {"bottom", false, Cy + HalfY}};
+    std::vector<std::string> Hidden;
+    for (const Side& S : Sides) {
+        const double From = S.Vertical ? Cy - HalfY : Cx - HalfX, To = S.Vertical ? Cy + HalfY : Cx + HalfX;
+        const int Line = static_cast<int>(std::floor(S.At));
+        for (double Along = From; Along + 12 <= To; Along += 12) {
+            const double Mid = Along + 6;
+            if (std::hypot((S.Vertical ? S.At : Mid) - Marker.X, (S.Vertical ? Mid : S.At) - Marker.Y) < 22)
+                continue;
+            bool Seen = false;
+            for (int Step = static_cast<int>(Along); Step < Along + 12 && !Seen; ++Step)
+                for (int Off = -1; Off <= 1 && !Seen; ++Off)
+                    Seen = S.Vertical ? Dash(Line + Off, Step) : Dash(Step, Line + Off);
+            if (!Seen) {
+                Hidden.push_back(std::string(S.Name) + " side at " + std::to_string(static_cast<int>(Along)));
+                break;
+            }
+        }
+    }
+    return Hidden;
+}
+
+std::string Joined(const std::vector<std::string>& Parts)
+{
+    std::string Out;
+    for (const std::string& Part : Parts)
+        Out += (Out.empty() ? "" : ", ") + Part;
+    return Out;
+}
+
+// --explain draws over the viewer's own capture: the square outline, whole on
+// all four sides, the ray, the ring and the caption are there, and every
+// pixel away from them is the plain picture's. The construction is found
+// from the plain picture's marker, not from the tool's code; a non-square
+// window stretches it like the overlay.
 TEST(Snapshot, ExplainDrawsOverTheUnchangedCapture)
 {
     struct Case {
@@ -255,8 +328,10 @@ TEST(Snapshot, ExplainDrawsOverTheUnchangedCapture)
         const double Cx = C.Width / 2.0, Cy = C.Height / 2.0;
         const double HalfX = C.Width * (0.5 / 1.1), HalfY = C.Height * (0.5 / 1.1);
         const double Dx = Marker.X - Cx, Dy = Marker.Y - Cy, Length = std::hypot(Dx, Dy);
-        // The caption runs along the edge away from the marker.
-        const bool CaptionAtTop = Marker.Y > Cy;
+        // The caption lies inside the square, on the half away from the marker.
+        const PixelBox Band = CaptionBand(Plain, Drawn);
+        EXPECT_TRUE(Marker.Y > Cy ? Band.Bottom < Cy : Band.Top > Cy)
+            << C.Keys << ": the caption is on the marker's half";
         auto NearDrawing = [&](double X, double Y) {
             const bool OnOutline = (std::fabs(std::fabs(X - Cx) - HalfX) < 4 && std::fabs(Y - Cy) < HalfY + 4) ||
                 (std::fabs(std::fabs(Y - Cy) - HalfY) < 4 && std::fabs(X - Cx) < HalfX + 4);
@@ -264,8 +339,7 @@ TEST(Snapshot, ExplainDrawsOverTheUnchangedCapture)
             const double Across = std::fabs((X - Cx) * Dy - (Y - Cy) * Dx) / Length;
             const bool OnRay = Along > -6 && Across < 5;
             const bool OnRing = std::hypot(X - Marker.X, Y - Marker.Y) < 18;
-            const bool InCaption = CaptionAtTop ? Y < 50 : Y > C.Height - 50;
-            return OnOutline || OnRay || OnRing || InCaption;
+            return OnOutline || OnRay || OnRing || Band.Holds(int(X), int(Y));
         };
         long Changed = 0, Stray = 0, OnRing = 0, OnRay = 0, OnOutline = 0, InCaption = 0;
         for (int Y = 0; Y < C.Height; ++Y)
@@ -279,7 +353,7 @@ TEST(Snapshot, ExplainDrawsOverTheUnchangedCapture)
                 const double Along = ((Px - Cx) * Dx + (Py - Cy) * Dy) / Length;
                 OnRay += Along > 0.25 * Length && Along < 0.75 * Length;
                 OnOutline += std::fabs(Px - (Cx + HalfX)) < 2 && std::fabs(Py - Cy) < HalfY / 2;
-                InCaption += CaptionAtTop ? Py < 30 : Py > C.Height - 30;
+                InCaption += Band.Holds(X, Y);
                 Stray += !NearDrawing(Px, Py);
             }
         EXPECT_EQ(Stray, 0) << C.Keys << ": pixels changed away from the drawing";
@@ -287,6 +361,7 @@ TEST(Snapshot, ExplainDrawsOverTheUnchangedCapture)
         EXPECT_GT(OnRay, 20) << C.Keys << ": no ray towards the marker";
         EXPECT_GT(OnOutline, 20) << C.Keys << ": no inner square";
         EXPECT_GT(InCaption, 200) << C.Keys << ": no caption";
+        EXPECT_EQ(Joined(HiddenSides(Drawn, Marker)), "") << C.Keys << ": the inner square does not show whole";
         EXPECT_LT(Changed, C.Width * C.Height / 5) << C.Keys;
         // The marker's own block is left as the viewer drew it.
         for (int Y = int(Marker.Y) - 4; Y < int(Marker.Y) + 4; ++Y)
@@ -295,16 +370,17 @@ TEST(Snapshot, ExplainDrawsOverTheUnchangedCapture)
     }
 }
 
-// On small pictures the caption is shortened or wrapped to fit: its band, a
-// strip along the edge away from the marker where the picture is darkened,
-// holds all of the white text, none of it touching the picture's edges; and
-// the inner square is not drawn under the band, so the band is grey only.
-TEST(Snapshot, ExplainCaptionStaysInsideSmallPictures)
+// The caption is shortened or wrapped to fit its band, on the side away from
+// the marker, which holds all of its white text, none of it touching the
+// band's edges, and nothing of the construction. From 256 pixels up the band
+// lies inside the inner square, which shows whole on all four sides; below
+// that it runs along the picture's edge, over the square's side there.
+TEST(Snapshot, ExplainCaptionFitsBesideTheSquare)
 {
     struct Case {
         const char* Keys;
         int Side;
-    } Cases[] = {{"d*150", 64}, {"z*40", 64}, {"d*150", 256}, {"z*40", 256}, {"d*150", 500}};
+    } Cases[] = {{"d*150", 64}, {"z*40", 64}, {"d*150", 255}, {"d*150", 256}, {"z*40", 256}, {"d*150", 500}};
     Scratch Folder;
     for (const Case& C : Cases) {
         const std::string Size = std::to_string(C.Side) + "x" + std::to_string(C.Side);
@@ -314,26 +390,36 @@ TEST(Snapshot, ExplainCaptionStaysInsideSmallPictures)
         const Image Plain = ReadPng(Folder / "plain.png"), Drawn = ReadPng(Folder / "explained.png");
         ASSERT_EQ(Drawn.Width, C.Side);
         const int W = C.Side, H = C.Side;
-        // The band's rows, found down the left edge, where nothing else is
-        // drawn: those it darkens to 0.4 of the picture's shade all across.
-        auto Darkened = [&](int X, int Y) { return std::abs(Drawn.At(X, Y).R - Plain.At(X, Y).R * 0.4) <= 2; };
-        const bool AtTop = Darkened(0, 0);
-        ASSERT_TRUE(AtTop || Darkened(0, H - 1)) << What << ": no band along the top or bottom edge";
-        int Band = 0;
-        while (Band < H && Darkened(0, AtTop ? Band : H - 1 - Band))
-            ++Band;
-        EXPECT_LE(Band, H / 3 + 1) << What;
+        const probe::Found Marker = probe::LocateMarker(Plain);
+        ASSERT_TRUE(Marker.Present) << What;
+        const PixelBox Band = CaptionBand(Plain, Drawn);
+        ASSERT_LE(Band.Left, Band.Right) << What << ": no band";
+        EXPECT_LE(Band.Bottom - Band.Top + 1, H / 3 + 1) << What;
+        EXPECT_TRUE(Marker.Y > H / 2.0 ? Band.Bottom < H / 2.0 : Band.Top > H / 2.0)
+            << What << ": the band is on the marker's half";
+        const std::string Hidden = Joined(HiddenSides(Drawn, Marker));
+        if (W >= 256) {
+            const double Inner = W * (0.5 - 0.5 / 1.1);
+            EXPECT_TRUE(Band.Left > Inner + 1 && Band.Top > Inner + 1 && Band.Right < W - Inner - 1 &&
+                        Band.Bottom < H - Inner - 1)
+                << What << ": the band reaches the inner square's sides";
+            EXPECT_EQ(Hidden, "") << What << ": the inner square does not show whole";
+        } else {
+            EXPECT_TRUE(Band.Left == 0 && Band.Right == W - 1 && (Band.Top == 0 || Band.Bottom == H - 1))
+                << What << ": the band does not run along the edge";
+            EXPECT_NE(Hidden, "") << What << ": the square's side shows under the band";
+        }
         long Text = 0;
         for (int Y = 0; Y < H; ++Y)
             for (int X = 0; X < W; ++X) {
                 const Rgb P = Drawn.At(X, Y);
-                const bool InBand = AtTop ? Y < Band : Y >= H - Band;
                 const bool White = P.R > Plain.At(X, Y).R * 0.4 + 60 && P.R == P.G && P.G == P.B;
-                if (InBand) {
+                if (Band.Holds(X, Y)) {
                     EXPECT_TRUE(P.R == P.G && P.G == P.B) << What << ": colour under the band at " << X << ", " << Y;
                     Text += White;
-                    EXPECT_FALSE(White && (X < 2 || X >= W - 2 || Y < 2 || Y >= H - 2))
-                        << What << ": the caption touches the edge at " << X << ", " << Y;
+                    EXPECT_FALSE(White &&
+                                 (X < Band.Left + 2 || X > Band.Right - 2 || Y < Band.Top + 2 || Y > Band.Bottom - 2))
+                        << What << ": the caption touches the band's edge at " << X << ", " << Y;
                 } else {
                     EXPECT_FALSE(White && !(P == Plain.At(X, Y)))
                         << What << ": text outside the band at " << X << ", " << Y;
@@ -443,31 +529,6 @@ TEST(Snapshot, LeavesNothingOfAViewerThatStartedChildren)
     }
 }
 
-// How far two pictures are apart: pixels with a channel off by more than
-// 3 levels, and the mean difference over every channel.
-struct Difference {
-    bool SameSize = false;
-    long Over = 0;
-    double Mean = 0;
-};
-
-Difference Compare(const Image& A, const Image& B)
-{
-    Difference D;
-    D.SameSize = A.Width == B.Width && A.Height == B.Height && A.Width > 0;
-    if (!D.SameSize)
-        return D;
-    double Sum = 0;
-    for (size_t i = 0; i < A.Pixels.size(); ++i) {
-        const int Channels[3] = {std::abs(A.Pixels[i].R - B.Pixels[i].R), std::abs(A.Pixels[i].G - B.Pixels[i].G),
-                                 std::abs(A.Pixels[i].B - B.Pixels[i].B)};
-        D.Over += *std::max_element(Channels, Channels + 3) > 3;
-        Sum += Channels[0] + Channels[1] + Channels[2];
-    }
-    D.Mean = Sum / (3.0 * A.Pixels.size());
-    return D;
-}
-
 // Splits a command's words as a shell would for plain words and quoted ones;
 // nothing is run through a shell.
 std::vector<std::string> Words(const std::string& Command)
@@ -540,8 +601,8 @@ TEST(ReadmePictures, StillMatchTheirCommands)
         ASSERT_EQ(Shot.Status, 0) << Picture << ": " << Shot.Output;
         const Difference D = Compare(ReadPng(Folder / "again.png"), ReadPng(PATHWICK_SOURCE_DIR "/" + Picture));
         ASSERT_TRUE(D.SameSize) << Picture << ": the sizes differ";
-        EXPECT_LE(D.Over, 10) << Picture << ": " << D.Over << " pixels differ by more than 3 levels";
-        EXPECT_LT(D.Mean, 0.005) << Picture << ": mean difference " << D.Mean;
+        EXPECT_LE(D.Over, MaxPixelsOver) << Picture << ": " << D.Over << " pixels differ by more than 3 levels";
+        EXPECT_LT(D.Mean, MaxMeanDifference) << Picture << ": mean difference " << D.Mean;
         if (D.Over || D.Mean > 0)
             std::printf("%s: %ld pixels over 3 levels, mean difference %.4f\n", Picture.c_str(), D.Over, D.Mean);
     }

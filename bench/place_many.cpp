@@ -1,12 +1,18 @@
 // What the marker library costs a target: pw_marker_place_many over a million
 // targets (on screen, off screen and behind, in random order), with and
 // without a projection, against the bare matrix-vector products in the same
-// loop shape, the floor no placement can go below.
+// loop shape, the floor no placement can go below; and each batch path
+// (scalar, SSE2, AVX2) on that mix and on each state alone.
 #include "pathwick/marker.h"
 #include "views/views.h"
 
+extern "C" {
+#include "marker/view.h"
+}
+
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -21,38 +27,42 @@ struct Scene {
     std::vector<float> Targets; // packed x, y, z
 };
 
+enum Mix { Mixed = -1, OnScreen = 0, OffScreen = 1, Behind = 2 };
+
 // One camera and a million targets, a third each on screen, off screen in
-// front and behind, drawn in eye space and carried back into the world.
-const Scene& Targets()
+// front and behind (or all of one of those), drawn in eye space and carried
+// back into the world.
+const Scene& Targets(Mix Kind = Mixed)
 {
-    static const Scene S = [] {
-        std::mt19937_64 Random(16);
-        Scene S;
-        const Rotation3 Rotation = RandomRotation(Random);
-        const Vector3 Eye = {12, -3, 40};
-        S.ModelView = ToFloat(ModelView(Rotation, Eye));
-        S.Projection = ToFloat(Perspective(FovY, double{Frame.width} / Frame.height, Near, Far));
-        const double TanY = std::tan(FovY * M_PI / 360), TanX = TanY * Frame.width / Frame.height;
-        S.Targets.reserve(3 * TargetCount);
-        for (size_t i = 0; i < TargetCount; ++i) {
-            const double Depth = Uniform(Random, 1, 500);
-            Vector3 E;
-            switch (Random() % 3) {
-            case 0: // inside the view, away from its edges
-                E = {Uniform(Random, -0.8, 0.8) * TanX * Depth, Uniform(Random, -0.8, 0.8) * TanY * Depth, -Depth};
-                break;
-            case 1: // in front, beyond the sides
-                E = {Uniform(Random, 1.2, 4) * TanX * Depth * (Random() % 2 ? 1 : -1),
-                     Uniform(Random, -4, 4) * TanY * Depth, -Depth};
-                break;
-            default: // behind
-                E = {Uniform(Random, -500, 500), Uniform(Random, -500, 500), Depth};
-            }
-            for (const double World : EyeToWorld(Rotation, Eye, E))
-                S.Targets.push_back(static_cast<float>(World));
-        }
+    static Scene Scenes[4];
+    Scene& S = Scenes[Kind + 1];
+    if (!S.Targets.empty())
         return S;
-    }();
+    std::mt19937_64 Random(16);
+    const Rotation3 Rotation = RandomRotation(Random);
+    const Vector3 Eye = {12, -3, 40};
+    S.ModelView = ToFloat(ModelView(Rotation, Eye));
+    S.Projection = ToFloat(Perspective(FovY, double{Frame.width} / Frame.height, Near, Far));
+    const double TanY = std::tan(FovY * M_PI / 360), TanX = TanY * Frame.width / Frame.height;
+    S.Targets.reserve(3 * TargetCount);
+    for (size_t i = 0; i < TargetCount; ++i) {
+        const double Depth = Uniform(Random, 1, 500);
+        Vector3 E;
+        const auto Drawn = static_cast<int>(Random() % 3);
+        switch (Kind == Mixed ? Drawn : Kind) {
+        case OnScreen: // inside the view, away from its edges
+            E = {Uniform(Random, -0.8, 0.8) * TanX * Depth, Uniform(Random, -0.8, 0.8) * TanY * Depth, -Depth};
+            break;
+        case OffScreen: // in front, beyond the sides
+            E = {Uniform(Random, 1.2, 4) * TanX * Depth * (Random() % 2 ? 1 : -1),
+                 Uniform(Random, -4, 4) * TanY * Depth, -Depth};
+            break;
+        default: // behind
+            E = {Uniform(Random, -500, 500), Uniform(Random, -500, 500), Depth};
+        }
+        for (const double World : EyeToWorld(Rotation, Eye, E))
+            S.Targets.push_back(static_cast<float>(World));
+    }
     return S;
 }
 
@@ -78,6 +88,38 @@ void BM_PlaceMany(benchmark::State& State, bool WithProjection)
 }
 BENCHMARK_CAPTURE(BM_PlaceMany, projection, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_PlaceMany, no_projection, false)->Unit(benchmark::kMillisecond);
+
+// One batch path on one mix of states, with a projection.
+void BM_Path(benchmark::State& State, int Path, Mix Kind)
+{
+    if (!pw_marker_path_available(Path)) {
+        State.SkipWithError("this processor does not have the path");
+        return;
+    }
+    const Scene& S = Targets(Kind);
+    std::vector<pw_marker> Out(TargetCount);
+    double ModelView[16], Projection[16];
+    std::copy(S.ModelView.begin(), S.ModelView.end(), ModelView);
+    std::copy(S.Projection.begin(), S.Projection.end(), Projection);
+    for (auto Iteration : State) {
+        (void)Iteration;
+        pw_marker_place_many_path(Path, ModelView, Projection, S.Targets.data(), 0, TargetCount, &Frame, Out.data());
+        benchmark::ClobberMemory();
+    }
+    Finish(State, Out);
+}
+BENCHMARK_CAPTURE(BM_Path, scalar_mixed, PW_PATH_SCALAR, Mixed)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Path, sse2_mixed, PW_PATH_SSE2, Mixed)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Path, avx2_mixed, PW_PATH_AVX2, Mixed)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Path, scalar_on_screen, PW_PATH_SCALAR, OnScreen)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Path, sse2_on_screen, PW_PATH_SSE2, OnScreen)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Path, avx2_on_screen, PW_PATH_AVX2, OnScreen)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Path, scalar_off_screen, PW_PATH_SCALAR, OffScreen)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Path, sse2_off_screen, PW_PATH_SSE2, OffScreen)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Path, avx2_off_screen, PW_PATH_AVX2, OffScreen)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Path, scalar_behind, PW_PATH_SCALAR, Behind)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Path, sse2_behind, PW_PATH_SSE2, Behind)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Path, avx2_behind, PW_PATH_AVX2, Behind)->Unit(benchmark::kMillisecond);
 
 // The floor: each target through the model-view and the projection in double,
 // as the library does, stored in a marker's room.

@@ -4,6 +4,8 @@
  * rounded where it is written and all builds agree bit for bit. */
 #include "pathwick/marker.h"
 
+#include "angle.h"
+
 #include <float.h>
 #include <math.h>
 #include <stdint.h>
@@ -138,7 +140,7 @@ static void border_point(const view* v, double dx, double dy, pw_marker* m)
     m->x = (float)x;
     m->y = (float)y;
     /* Adding 0 turns a -0 into +0, so that straight left is pi, never -pi. */
-    m->angle = (float)atan2(dy + 0.0, dx + 0.0);
+    m->angle = pw_angle(dx, dy);
 }
 
 /* The marker for one finite target through a prepared view. */
@@ -169,7 +171,7 @@ static pw_marker place_in_view(const view* v, const float target[3])
                 m.state = PW_MARKER_ON_SCREEN;
                 m.x = (float)px;
                 m.y = (float)py;
-                m.angle = (float)atan2(dy + 0.0, dx + 0.0);
+                m.angle = pw_angle(dx, dy);
             }
         } else {
             /* No projected point to trust: the linear part alone, undivided. */

@@ -9,7 +9,8 @@ Root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$Root"
 
 # The project folders each folder's files may include from; pathwick/ is the
-# marker library's public header.
+# marker library's public header, and marker/ its internal ones, which only its
+# tests and benchmarks take.
 declare -A Allowed=(
     [marker]="pathwick"
     [overlay]="overlay pathwick"
@@ -18,8 +19,8 @@ declare -A Allowed=(
     [app]="app render scene"
     [harness]="harness"
     [tools]="tools harness render scene overlay"
-    [tests]="tests harness scene overlay render pathwick"
-    [bench]="bench harness scene overlay render pathwick"
+    [tests]="tests harness scene overlay render pathwick marker"
+    [bench]="bench harness scene overlay render pathwick marker"
     [web]="web app scene"
     [docs]="pathwick"
 )

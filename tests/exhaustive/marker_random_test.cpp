@@ -2,7 +2,10 @@
 // random cameras and general matrices, targets in front, behind and near the
 // line of sight, both shapes, random and unusable insets, with and without a
 // perspective or orthographic projection. The same state, positions within a
-// thousandth of a pixel, and the border's properties, case by case.
+// thousandth of a pixel, and the border's properties, case by case; and the
+// library's angle of the model's direction against atan2q wherever its
+// estimate lies near a float rounding midpoint.
+#include "tests/marker/angle_reference.h"
 #include "tests/marker/model.h"
 #include "tests/marker/properties.h"
 #include "tests/marker/random_views.h"
@@ -26,12 +29,15 @@ namespace {
 
 using namespace marker_test;
 
-// Empty if the library's marker for `V` agrees with the model.
-std::string Fault(const View& V)
+// Empty if the library's marker for `V` agrees with the model; the model's
+// direction, rounded to double, goes into `T`.
+std::string Fault(const View& V, AngleTally& T)
 {
     const float* Projection = V.HasProjection ? V.Projection : nullptr;
     const pw_marker M = pw_marker_place(V.ModelView, Projection, V.Target, &V.Frame);
     const Expected E = Model(V.ModelView, Projection, V.Target, V.Frame);
+    if (E.State != PW_MARKER_NONE && (E.Dx != 0 || E.Dy != 0))
+        Tally(T, E.Dx, E.Dy);
     if (M.state != E.State)
         return "state " + std::to_string(M.state) + ", the model's " + std::to_string(E.State);
     if (M.state == PW_MARKER_NONE)
@@ -56,13 +62,14 @@ TEST(MarkerRandom, AgreesWithTheModel)
     std::atomic<uint64_t> Failed{0}, States[4] = {};
     std::mutex Lock;
     std::vector<std::string> Examples;
+    std::vector<AngleTally> Tallies(Threads);
     std::vector<std::thread> Workers;
     for (unsigned T = 0; T < Threads; ++T)
         Workers.emplace_back([&, T] {
             uint64_t MyFailed = 0, MyStates[4] = {};
             for (uint64_t i = T; i < Total; i += Threads) {
                 const View V = MakeView(Seed * 0x100000001B3ULL + i);
-                const std::string Why = Fault(V);
+                const std::string Why = Fault(V, Tallies[T]);
                 ++MyStates[Model(V.ModelView, V.HasProjection ? V.Projection : nullptr, V.Target, V.Frame).State];
                 if (!Why.empty() && MyFailed++ < 3) {
                     std::lock_guard<std::mutex> Hold(Lock);
@@ -80,9 +87,15 @@ TEST(MarkerRandom, AgreesWithTheModel)
                 static_cast<unsigned long long>(Total), Threads, static_cast<unsigned long long>(States[0].load()),
                 static_cast<unsigned long long>(States[1].load()), static_cast<unsigned long long>(States[2].load()),
                 static_cast<unsigned long long>(States[3].load()), static_cast<unsigned long long>(Failed.load()));
+    AngleTally Angles;
+    for (const AngleTally& T : Tallies)
+        Merge(Angles, T);
+    std::printf("angles against atan2q: %s\n", Summary(Angles).c_str());
     for (const std::string& Example : Examples)
         ADD_FAILURE() << Example;
     EXPECT_EQ(Failed.load(), 0U);
+    EXPECT_EQ(Angles.Misrounded, 0U) << Angles.FirstFault;
+    EXPECT_EQ(Angles.Uncertain, 0U);
 }
 
 } // namespace

@@ -23,29 +23,32 @@
  *    t = n pi/4 + sign * atan(u), n in 0..4 and sign = +-1 read off the octant.
  *
  * 2. The polynomial. atan(v) ~ v + v z Q(z), z = v^2, Q of degree 9 fitted by
- *    Remez for relative error on [0, tan(pi/8) (1 + 2^-40)]: with its double
+ *    Remez for relative error on [0, tan(pi/8) (1 + 2^-40)] and evaluated by
+ *    Estrin's scheme (pairs, then pairs of pairs, for a short chain of
+ *    dependent operations where Horner's rule would chain 18): with its double
  *    coefficients the error is at most 2^-54.64 = 0.321 eps (marker/angle_fit.py
  *    evaluates it at 60 digits on 20,000 points and at each extremum). The
- *    roundings: z' = z (1 + d0); Horner gives Q(z') (1 + hQ), |hQ| <= 1.53 eps
- *    (the running bound at the interval's end, where every term is largest,
- *    against min |Q| = 0.3027); |Q(z') - Q(z)| <= max |Q'| z eps <= 0.148 eps
+ *    roundings: z' = z (1 + d0); the scheme gives Q(z') (1 + hQ), |hQ| <= 5.07
+ *    eps (the running bound of its 21 roundings at the interval's end, where
+ *    every term is largest, against min |Q| = 0.3027, in angle_fit.py);
+ *    |Q(z') - Q(z)| <= max |Q'| z eps <= 0.148 eps
  *    |Q(z)|; the products z Q and u' (z Q) add eps each. So the computed
- *    u' z Q(z) is off by at most 4.68 eps of itself, and |u' z Q(z)| <= 0.052 |u'|.
+ *    u' z Q(z) is off by at most 8.22 eps of itself, and |u' z Q(z)| <= 0.052 |u'|.
  *    With the final sum's eps and |v| <= 1.0548 |atan v| on the interval, the
- *    computed p is within (0.321 + 4.68 * 0.052 * 1.0548 + 1) eps = 1.58 eps of
+ *    computed p is within (0.321 + 8.22 * 0.052 * 1.0548 + 1) eps = 1.77 eps of
  *    atan(u'). And |atan(u') - atan(u)| <= |u' - u| <= 1.0548 |h| |atan u|:
  *    3.17 eps after the fold, 1.06 eps without. In all, |p - atan u| <=
- *    4.75 eps |atan u| (2.64 eps without the fold), plus O(eps^2).
+ *    4.94 eps |atan u| (2.83 eps without the fold), plus O(eps^2).
  *
  * 3. The octant's multiple of pi/4. The estimate is K_hi + (K_lo + sign * p),
  *    K_hi = n * fl(pi/4), exact (fl(pi/4) has 50 significant bits), and
  *    K_lo = n * fl(pi/4 - fl(pi/4)), within 2^-105 of n pi/4 - K_hi. For n = 0
- *    (no fold) the estimate is p itself: within 2.64 eps t. For n >= 1,
+ *    (no fold) the estimate is p itself: within 2.83 eps t. For n >= 1,
  *    t >= pi/8 >= |atan u|, and the two sums add eps (|atan u| + 2^-51) and
- *    eps t: within (4.75 + 1 + 1) eps t + 2^-104 <= 6.8 eps t. Underflow in u',
- *    z' or u' z Q (a direction within 2^-500 of an axis) adds at most 2^-1070.
- *    So |estimate - t| <= 6.8 eps estimate + 2^-1070 (t and the estimate differ
- *    by a factor 1 +- 7 eps).
+ *    eps t: within (4.94 + 1 + 1) eps t + 2^-104 <= 7 eps t. Underflow (of u'
+ *    for a direction within 2^-1022 of an axis, of the powers of z for one
+ *    within 2^-63 of it) adds at most 2^-1070. So |estimate - t| <= 7 eps
+ *    estimate + 2^-1070 (t and the estimate differ by a factor 1 +- 8 eps).
  *
  * 4. The rounding. The slack e = estimate * 2^-49 + 2^-1000 = 16 eps estimate
  *    + 2^-1000 is more than twice that bound, with room for the roundings of
@@ -87,7 +90,7 @@
 #include <string.h>
 
 /* Remez fit of (atan(v) - v) / v^3 in z = v^2 on [0, tan(pi/8)^2 (1 + 2^-39)]. */
-static const double coefficients[10] = {
+static const double c[10] = {
     -0.33333333333330151, 0.19999999999088963,   -0.14285714195261959, 0.1111110665361545,    -0.090907824131345391,
     0.07690068309805502,  -0.066411212676385584, 0.056925393562105395, -0.043590961997232489, 0.02125985465700778,
 };
@@ -95,25 +98,45 @@ static const double tan_pi_8 = 0.41421356237309503;
 static const double pi_4_high = 0x1.921fb54442d18p-1; /* 50 significant bits: n * pi_4_high is exact for n <= 7 */
 static const double pi_4_low = 0x1.1a62633145c07p-55;
 
-double pw_angle_magnitude(double dx, double dy)
+/* `condition` ? `chosen` : `other`, through a mask as SIMD lanes blend, so
+ * that no branch depends on the direction (a random mix of octants would
+ * mispredict one). */
+static double choose(int condition, double chosen, double other)
+{
+    uint64_t a, b;
+    memcpy(&a, &chosen, sizeof a);
+    memcpy(&b, &other, sizeof b);
+    const uint64_t mask = (uint64_t)0 - (uint64_t)(condition != 0);
+    const uint64_t bits = (a & mask) | (b & ~mask);
+    double r;
+    memcpy(&r, &bits, sizeof r);
+    return r;
+}
+
+static double estimate(double dx, double dy)
 {
     const double a = fabs(dx), b = fabs(dy);
     const int swap = b > a, left = dx < 0;
-    const double scale = (swap ? b : a) > 0x1p1000 ? 0x1p-8 : (swap ? b : a) < 0x1p-900 ? 0x1p600 : 1.0;
-    const double large = (swap ? b : a) * scale, small = (swap ? a : b) * scale;
+    const double high = choose(swap, b, a), low = choose(swap, a, b);
+    const double scale = choose(high > 0x1p1000, 0x1p-8, choose(high < 0x1p-900, 0x1p600, 1.0));
+    const double large = high * scale, small = low * scale;
     const int fold = small > large * tan_pi_8;
     /* (0, 0) divides 0 by 1: the angle 0. */
-    const double u = (fold ? small - large : small) / (fold ? small + large : large > 0 ? large : 1.0);
-    const double z = u * u;
-    double q = coefficients[9];
-    for (int i = 8; i >= 0; --i)
-        q = q * z + coefficients[i];
+    const double u = choose(fold, small - large, small) / choose(fold, small + large, choose(large > 0, large, 1.0));
+    /* Q by Estrin's scheme (see the top). */
+    const double z = u * u, z2 = z * z, z4 = z2 * z2, z8 = z4 * z4;
+    const double q01 = c[0] + c[1] * z, q23 = c[2] + c[3] * z, q45 = c[4] + c[5] * z, q67 = c[6] + c[7] * z;
+    const double q89 = c[8] + c[9] * z;
+    const double q = ((q01 + z2 * q23) + z4 * (q45 + z2 * q67)) + z8 * q89;
     const double p = u + u * (z * q);
     /* The angle is n pi/4 + sign * p: the octant by the swap, the side and the fold. */
-    const double sign = swap != left ? -1.0 : 1.0;
-    const double n = (left ? 4.0 : 0.0) + (swap ? (left ? -2.0 : 2.0) : 0.0) + (fold ? sign : 0.0);
+    const int negative = swap != left;
+    const double sign = choose(negative, -1.0, 1.0);
+    const double n = (double)(4 * left + swap * (2 - 4 * left) + fold * (1 - 2 * negative));
     return n * pi_4_high + (n * pi_4_low + sign * p);
 }
+
+double pw_angle_magnitude(double dx, double dy) { return estimate(dx, dy); }
 
 /* The two floats around the estimate's bounds: equal when the rounding is certain. */
 static void rounding_bounds(double magnitude, float* below, float* above)
@@ -125,7 +148,7 @@ static void rounding_bounds(double magnitude, float* below, float* above)
 
 float pw_angle(double dx, double dy)
 {
-    const double magnitude = pw_angle_magnitude(dx, dy);
+    const double magnitude = estimate(dx, dy);
     float below, above;
     rounding_bounds(magnitude, &below, &above);
     float rounded = (float)magnitude;
@@ -133,13 +156,18 @@ float pw_angle(double dx, double dy)
         const int side = pw_angle_side(dx, dy, ((double)below + (double)above) / 2);
         rounded = side > 0 ? above : side < 0 ? below : rounded;
     }
-    return dy < 0 ? -rounded : rounded;
+    /* The sign bit set for dy < 0 (rounded is +0 or more), with no branch on it. */
+    uint32_t bits;
+    memcpy(&bits, &rounded, sizeof bits);
+    bits |= (uint32_t)(dy < 0) << 31;
+    memcpy(&rounded, &bits, sizeof rounded);
+    return rounded;
 }
 
 int pw_angle_near_midpoint(double dx, double dy)
 {
     float below, above;
-    rounding_bounds(pw_angle_magnitude(dx, dy), &below, &above);
+    rounding_bounds(estimate(dx, dy), &below, &above);
     return below != above;
 }
 

@@ -3,7 +3,7 @@
 # a Remez fit of atan(v) ~ v + v z Q(z), z = v^2, for relative error on
 # [0, tan(pi/8) (1 + 2^-40)], the error of the fit with its coefficients
 # rounded to double (60 digits, 20,000 points and each extremum refined), and
-# the running error bound of Horner's rule for Q in double. Needs mpmath
+# the running error bound of Q's evaluation in double. Needs mpmath
 # (Debian: python3-mpmath). Prints the coefficients as angle.c has them.
 import mpmath as mp
 
@@ -77,24 +77,37 @@ def MaxError(c):
     return Worst
 
 
-def HornerBound(c):
-    # |computed - exact| for Horner's rule in double, each term bounded by its
-    # absolute value at the interval's end (the bound grows with z), divided
-    # by the smallest |Q| on the interval (at its end: Q is -1/3 + z/5 - ...).
-    z = ZEnd
-    Bound, Partial = mp.mpf(0), abs(c[-1])
-    for j in range(Count - 2, -1, -1):
-        Product = Partial * z
-        Bound = Bound * z + Eps * Product
-        Partial = Product + abs(c[j])
-        Bound += Eps * (Partial + Bound)
-    return Bound / abs(mp.polyval(c[::-1], z))
+def EvaluationBound(c):
+    # |computed - exact| for Q evaluated by Estrin's scheme in double, as
+    # angle.c does, each value bounded by its absolute terms at the interval's
+    # end (every bound grows with z), divided by the smallest |Q| on the
+    # interval (at its end: Q is -1/3 + z/5 - ...). A value is a pair (bound on
+    # its size, bound on its error); each operation adds eps of its result.
+    def Exact(v):
+        return (abs(v), mp.mpf(0))
+
+    def Product(x, y):
+        Error = x[0] * y[1] + y[0] * x[1] + x[1] * y[1]
+        return (x[0] * y[0] + Error, Error + Eps * (x[0] * y[0] + Error))
+
+    def Sum(x, y):
+        Error = x[1] + y[1]
+        return (x[0] + y[0] + Error, Error + Eps * (x[0] + y[0] + Error))
+
+    z = Exact(ZEnd)
+    z2 = Product(z, z)
+    z4 = Product(z2, z2)
+    z8 = Product(z4, z4)
+    Pairs = [Sum(Exact(c[i]), Product(Exact(c[i + 1]), z)) for i in range(0, Count, 2)]
+    Q = Sum(Sum(Sum(Pairs[0], Product(z2, Pairs[1])), Product(z4, Sum(Pairs[2], Product(z2, Pairs[3])))),
+            Product(z8, Pairs[4]))
+    return Q[1] / abs(mp.polyval(c[::-1], ZEnd))
 
 
 Exact = Remez()
 Rounded = [mp.mpf(float(x)) for x in Exact]
 print("fit with double coefficients: relative error 2^%s" % mp.nstr(mp.log(MaxError(Rounded), 2), 5))
-print("Horner, relative to min |Q|: %s eps" % mp.nstr(HornerBound(Rounded) / Eps, 4))
+print("Estrin's scheme, relative to min |Q|: %s eps" % mp.nstr(EvaluationBound(Rounded) / Eps, 4))
 print("max |z Q(z)|: %s; max v / atan(v): %s" % (mp.nstr(ZEnd * abs(mp.polyval(Rounded[::-1], ZEnd)), 4),
                                                mp.nstr(End / mp.atan(End), 6)))
 Derivative = sum(j * abs(Rounded[j]) * ZEnd ** (j - 1) for j in range(1, Count))

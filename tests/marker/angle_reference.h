@@ -34,7 +34,14 @@ inline ReferenceAngle Reference(double Dx, double Dy)
     return {Rounded, fabsq(Exact - Midpoint) > fabsq(Exact) * ldexpq(1, -108)};
 }
 
-inline bool SameBits(float A, float B) { return std::memcmp(&A, &B, sizeof A) == 0; }
+// Equal bit for bit, so that -0 differs from +0.
+inline bool SameBits(float A, float B)
+{
+    uint32_t Bits[2];
+    std::memcpy(&Bits[0], &A, sizeof A);
+    std::memcpy(&Bits[1], &B, sizeof B);
+    return Bits[0] == Bits[1];
+}
 
 // Whether a double estimate of an angle within 2^-49 of itself could round to
 // either of two floats: where the float of the C library's atan2 can be wrong.

@@ -98,7 +98,7 @@ float RandomAngle(std::mt19937_64& Random)
 TEST(LibraryAngle, DirectionsAtRoundingMidpoints)
 {
     std::mt19937_64 Random(7);
-    int Decided = 0, AtZero = 0;
+    int Decided = 0, AtZero = 0, AtanMisrounded = 0;
     for (int i = 0; i < 20000; ++i) {
         const float Below = RandomAngle(Random), Above = std::nextafter(Below, 4.0F);
         const __float128 Midpoint = (static_cast<__float128>(Below) + static_cast<__float128>(Above)) / 2;
@@ -114,6 +114,7 @@ TEST(LibraryAngle, DirectionsAtRoundingMidpoints)
         if (R.Certain) {
             ++Decided;
             EXPECT_TRUE(SameBits(Angle, R.Rounded)) << std::hexfloat << Dx << ", " << Dy << ": " << Angle;
+            AtanMisrounded += !SameBits(static_cast<float>(std::atan2(Dy, Dx)), R.Rounded);
         } else {
             // Beyond atan2q: y / x equal to a tiny midpoint, whose arctangent lies just below it.
             ASSERT_EQ(static_cast<__float128>(std::fabs(Dy)), Midpoint * static_cast<__float128>(Dx));
@@ -121,7 +122,9 @@ TEST(LibraryAngle, DirectionsAtRoundingMidpoints)
             EXPECT_EQ(Magnitude, Below);
         }
     }
-    std::printf("midpoints: %d decided against atan2q, %d slopes equal to a tiny midpoint\n", Decided, AtZero);
+    std::printf("midpoints: %d decided against atan2q (the float of atan2 misrounded %d), %d slopes equal to a tiny "
+                "midpoint\n",
+                Decided, AtanMisrounded, AtZero);
 }
 
 // The last convergent p / q with p, q < 2^53 of the continued fraction of X in (0, 1].
@@ -150,7 +153,7 @@ TEST(LibraryAngle, DirectionsFromContinuedFractions)
 {
     std::mt19937_64 Random(11);
     const __float128 Pi = 4 * atanq(1);
-    int Tried = 0, Decided = 0, Closest = 0;
+    int Tried = 0, Decided = 0, Closest = 0, AtanMisrounded = 0;
     for (int i = 0; i < 20000; ++i) {
         const float Below = RandomAngle(Random), Above = std::nextafter(Below, 4.0F);
         if (Below < 1e-3F)
@@ -174,9 +177,11 @@ TEST(LibraryAngle, DirectionsFromContinuedFractions)
         const __float128 Gap = fabsq(atan2q(Dy, Dx) - Midpoint) / Midpoint;
         Closest = std::min(Closest, static_cast<int>(log2q(Gap)));
         EXPECT_TRUE(SameBits(pw_angle(Dx, Dy), R.Rounded)) << std::hexfloat << Dx << ", " << Dy;
+        AtanMisrounded += !SameBits(static_cast<float>(std::atan2(Dy, Dx)), R.Rounded);
     }
-    std::printf("continued fractions: %d of %d directions decided against atan2q, the closest 2^%d of its midpoint\n",
-                Decided, Tried, Closest);
+    std::printf("continued fractions: %d of %d directions decided against atan2q (the float of atan2 misrounded %d), "
+                "the closest 2^%d of its midpoint\n",
+                Decided, Tried, AtanMisrounded, Closest);
     EXPECT_GT(Decided, Tried / 2); // the rest lie within 2^-108, where atan2q cannot tell
     EXPECT_LT(Closest, -105);
 }

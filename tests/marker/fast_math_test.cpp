@@ -18,7 +18,13 @@ namespace {
 
 using namespace marker_test;
 
-bool SameBits(float A, float B) { return std::memcmp(&A, &B, sizeof A) == 0; }
+bool SameBits(float A, float B)
+{
+    uint32_t Bits[2];
+    std::memcpy(&Bits[0], &A, sizeof A);
+    std::memcpy(&Bits[1], &B, sizeof B);
+    return Bits[0] == Bits[1];
+}
 
 // The value, or 0 of its sign where flushing takes it: below FLT_MIN. On the
 // bits, since -ffast-math lets the compiler ignore the sign of a zero.

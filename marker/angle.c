@@ -151,10 +151,11 @@ float pw_angle(double dx, double dy)
     const double magnitude = estimate(dx, dy);
     float below, above;
     rounding_bounds(magnitude, &below, &above);
-    float rounded = (float)magnitude;
+    /* Equal bounds are the answer (above, never -0); otherwise the exact side decides. */
+    float rounded = above;
     if (below != above) {
         const int side = pw_angle_side(dx, dy, ((double)below + (double)above) / 2);
-        rounded = side > 0 ? above : side < 0 ? below : rounded;
+        rounded = side > 0 ? above : side < 0 ? below : (float)magnitude;
     }
     /* The sign bit set for dy < 0 (rounded is +0 or more), with no branch on it. */
     uint32_t bits;

@@ -31,8 +31,8 @@
  *    roundings: z' = z (1 + d0); the scheme gives Q(z') (1 + hQ), |hQ| <= 5.07
  *    eps (the running bound of its 21 roundings at the interval's end, where
  *    every term is largest, against min |Q| = 0.3027, in angle_fit.py);
- *    |Q(z') - Q(z)| <= max |Q'| z eps <= 0.148 eps
- *    |Q(z)|; the products z Q and u' (z Q) add eps each. So the computed
+ *    |Q(z') - Q(z)| <= max |Q'| z eps <= 0.148 eps |Q(z)|; the products z Q
+ *    and u' (z Q) add eps each. So the computed
  *    u' z Q(z) is off by at most 8.22 eps of itself, and |u' z Q(z)| <= 0.052 |u'|.
  *    With the final sum's eps and |v| <= 1.0548 |atan v| on the interval, the
  *    computed p is within (0.321 + 8.22 * 0.052 * 1.0548 + 1) eps = 1.77 eps of
@@ -54,14 +54,14 @@
  *    + 2^-1000 is more than twice that bound, with room for the roundings of
  *    lo = estimate - e and hi = estimate + e (eps estimate each): lo <= t <= hi.
  *    Rounding to float is monotone, so when float(lo) == float(hi) that is the
- *    float nearest t. Otherwise (about 2^-23 of random directions) the two are
+ *    float nearest t. Otherwise (about 2^-24 of random directions) the two are
  *    adjacent floats, 2 e being far below a float's ulp, and t is compared
  *    exactly with the one midpoint between them.
  *
  * 5. The exact side (pw_angle_side). For a midpoint m in (0, pi],
  *    D = y cos m - x sin m = r sin(t - m) with r = |(x, y)|, and |t - m| < pi,
  *    so D has the sign of t - m. sin m and cos m are summed from their Taylor
- *    series in fixed point with 512 fraction bits: m = M 2^-q with M < 2^27,
+ *    series in fixed point with 512 fraction bits: m = M 2^-q with M < 2^53,
  *    each term m^k / k! from the one before by a product by M (exact), a
  *    shift by q and a division by k, each truncating by less than a unit, so
  *    the terms' errors obey e_k <= 2 + e_(k-1) m / k, at most 8 units for
@@ -72,12 +72,13 @@
  *    (|x| + y) 2^-501 <= sqrt(2) r 2^-501, while |D| >= (2/pi) r |t - m|: the
  *    sign is certain when |t - m| > 2^-499. t is never m: tan m is irrational
  *    for a rational m != 0 (Lambert), while y / x is rational (and x = 0 gives
- *    pi/2). For the midpoints m < 2^-39, near the angle 0, |t - m| >= 2^-451
+ *    pi/2). For the midpoints m < 2^-39, near the angle 0, |t - m| >= 2^-452
  *    is proven: if y / x != m, the two differ by at least m 2^-78 (their
  *    difference has a numerator that is a nonzero multiple of the smaller unit
- *    of the two and a denominator below 2^53 of it), and atan(y / x) is within
- *    (y / x)^3 / 3 < m 2^-79 of y / x; if y / x = m, then m - atan(m) >= m^3 / 4
- *    >= 2^-452, m being at least 2^-150. For the other midpoints the margin is
+ *    of the two and a denominator below 2^53 of it), and where y / x is that
+ *    near m, atan(y / x) is within (y / x)^3 / 3 < m 2^-79 of it; if y / x = m,
+ *    then m - atan(m) >= m^3 / 4 >= 2^-452, m being at least 2^-150, the
+ *    smallest midpoint. For the other midpoints the margin is
  *    not proven: a ratio of 53-bit integers comes closer to tan m than about
  *    2^-106 of it only through a large partial quotient of tan m's continued
  *    fraction, and 2^-499 would take one above 2^390 among the first few dozen

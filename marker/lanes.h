@@ -157,7 +157,7 @@ static void lane_place_batch(const view* v, const void* targets, int doubles, si
         lane_load_targets(targets, doubles, i, t);
         const lane_markers r = lane_place(v, t[0], t[1], t[2]);
         for (int k = 0; k < LANES; ++k) {
-            const float angle = lane_set_at(r.usable, k) ? pw_marker_angle(lane_get(r.dx, k), lane_get(r.dy, k)) : 0;
+            const float angle = lane_set_at(r.usable, k) ? pw_angle(lane_get(r.dx, k), lane_get(r.dy, k)) : 0;
             out[i + (size_t)k] = lane_marker(&r, k, angle);
         }
     }

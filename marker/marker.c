@@ -4,6 +4,7 @@
  * widen their input and call it. Built with -ffp-contract=off, so that every
  * product is rounded where it is written and all builds agree bit for bit. */
 #include "pathwick/marker.h"
+#include "angle.h"
 #include "view.h"
 
 #include <float.h>
@@ -120,14 +121,11 @@ static lane lane_unit_scale(lane m)
 }
 #include "lanes.h"
 
-/* Adding 0 turns a -0 into +0, so that straight left is pi, never -pi. */
-float pw_marker_angle(double dx, double dy) { return (float)atan2(dy + 0.0, dx + 0.0); }
-
 /* The marker for one target through a prepared view. */
 static pw_marker place_in_view(const view* v, const double target[3])
 {
     const lane_markers r = lane_place(v, target[0], target[1], target[2]);
-    return lane_marker(&r, 0, r.usable ? pw_marker_angle(r.dx, r.dy) : 0);
+    return lane_marker(&r, 0, r.usable ? pw_angle(r.dx, r.dy) : 0);
 }
 
 pw_marker pw_marker_place_d(const double model_view[16], const double projection[16], const double target[3],

@@ -29,9 +29,6 @@ typedef struct view {
  * A macro, so that it serves integers and vectors of them alike. */
 #define PW_UNIT_SCALE_BITS(m_bits) ((2046 - (((m_bits) >> 52) & 0x7ff)) << 52)
 
-/* The angle of a direction (dx, dy) not both 0, y down, in (-pi, pi]. */
-float pw_marker_angle(double dx, double dy);
-
 /* The paths a batch can take; PW_PATH_BEST is the fastest this processor runs.
  * PW_PATH_SIMD128 is WebAssembly SIMD, in a module built for it. */
 enum { PW_PATH_BEST = -1, PW_PATH_SCALAR = 0, PW_PATH_SSE2 = 1, PW_PATH_AVX2 = 2, PW_PATH_SIMD128 = 3 };

@@ -10,7 +10,8 @@ Root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$Root"
 
 # The project folders each folder's files may include from; pathwick/ is the
-# marker library's public header.
+# marker library's public header, and marker/ its internal ones, which only its
+# tests and benchmarks take.
 declare -A Allowed=(
     [marker]="pathwick"
     [overlay]="overlay pathwick"
@@ -19,8 +20,8 @@ declare -A Allowed=(
     [app]="app render scene"
     [harness]="harness"
     [tools]="tools harness render scene overlay"
-    [tests]="tests harness scene overlay render pathwick views"
-    [bench]="bench harness scene overlay render pathwick views"
+    [tests]="tests harness scene overlay render pathwick views marker"
+    [bench]="bench harness scene overlay render pathwick views marker"
     [web]="web app scene"
     [docs]="pathwick views"
     [views]="views"

@@ -38,7 +38,7 @@ if ! ctest --test-dir build -L 'exhaustive|soak' -j 2 -V --no-tests=error >build
     cat build/long-tests.log
     exit 1
 fi
-grep -hE 'angles checked|marker cases|soak:|tests passed' build/long-tests.log
+grep -hE 'angles checked|angles against|marker cases|soak:|tests passed' build/long-tests.log
 
 Step "tests under AddressSanitizer and UBSan: unit, gl, window (build and run, about 80 s on 2 cores)"
 Build ci-sanitize

@@ -1,8 +1,12 @@
 // Every single-precision angle's direction (cos, sin) through the marker
 // library on the viewer's frame: each must land on the border of the square
 // of half-side 250 / 1.1, on the side it points to, on its ray, and on the
-// corner exactly when it points at one. Runs on all cores.
+// corner exactly when it points at one, with the library's angle of that
+// direction, checked against atan2q wherever its estimate lies near a float
+// rounding midpoint (and the float of atan2 where atan2's does). Runs on all
+// cores.
 #include "overlay/square_edge.h"
+#include "tests/marker/angle_reference.h"
 #include "tests/marker/properties.h"
 
 #include <gtest/gtest.h>
@@ -19,17 +23,19 @@ namespace {
 
 const float Identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
-// True if the marker for the float angle `A` is sound.
-bool Sound(float A)
+// True if the marker for the float angle `A` is sound; its angle goes into `T`.
+bool Sound(float A, marker_test::AngleTally& T)
 {
     if (!std::isfinite(A))
         return true; // no direction to take; SquareEdgePoint's unit tests cover these
     const float C = static_cast<float>(std::cos(static_cast<double>(A)));
     const float S = static_cast<float>(std::sin(static_cast<double>(A)));
-    // Without a projection the direction is eye-space (x, -y).
+    // Without a projection the direction is eye-space (x, -y), here exactly (C, S).
     const float Target[3] = {C, -S, -1};
     const pw_marker M = OverlayMarker(Identity, Target);
-    return M.state == PW_MARKER_OFF_SCREEN && marker_test::BorderFault(M, OverlayMarkerFrame, C, S).empty();
+    marker_test::Tally(T, C, S);
+    return M.state == PW_MARKER_OFF_SCREEN && marker_test::SameBits(M.angle, pw_angle(C, S)) &&
+        marker_test::BorderFault(M, OverlayMarkerFrame, C, S).empty();
 }
 
 TEST(AngleSweep, EverySinglePrecisionAngleLandsOnTheBorder)
@@ -38,6 +44,7 @@ TEST(AngleSweep, EverySinglePrecisionAngleLandsOnTheBorder)
     constexpr uint64_t Total = uint64_t(1) << 32;
     std::atomic<uint64_t> Checked{0}, Failed{0};
     std::atomic<uint32_t> FirstFailure{0};
+    std::vector<marker_test::AngleTally> Tallies(Threads);
     std::vector<std::thread> Workers;
     for (unsigned T = 0; T < Threads; ++T)
         Workers.emplace_back([&, T] {
@@ -47,7 +54,7 @@ TEST(AngleSweep, EverySinglePrecisionAngleLandsOnTheBorder)
                 float A;
                 std::memcpy(&A, &Pattern, sizeof A);
                 ++MyChecked;
-                if (!Sound(A) && MyFailed++ == 0)
+                if (!Sound(A, Tallies[T]) && MyFailed++ == 0)
                     FirstFailure = Pattern;
             }
             Checked += MyChecked;
@@ -55,10 +62,16 @@ TEST(AngleSweep, EverySinglePrecisionAngleLandsOnTheBorder)
         });
     for (std::thread& W : Workers)
         W.join();
+    marker_test::AngleTally Angles;
+    for (const marker_test::AngleTally& T : Tallies)
+        marker_test::Merge(Angles, T);
     std::printf("angles checked: %llu on %u threads, failed: %llu\n", static_cast<unsigned long long>(Checked.load()),
                 Threads, static_cast<unsigned long long>(Failed.load()));
+    std::printf("angles against atan2q: %s\n", marker_test::Summary(Angles).c_str());
     EXPECT_EQ(Checked.load(), Total);
     EXPECT_EQ(Failed.load(), 0U) << "first failing bit pattern 0x" << std::hex << FirstFailure.load();
+    EXPECT_EQ(Angles.Misrounded, 0U) << Angles.FirstFault;
+    EXPECT_EQ(Angles.Uncertain, 0U);
 }
 
 } // namespace

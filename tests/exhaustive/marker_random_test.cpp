@@ -3,8 +3,11 @@
 // line of sight, both shapes, random and unusable insets, with and without a
 // perspective or orthographic projection. The same state, positions within a
 // thousandth of a pixel, and the border's properties, case by case; each
-// view in float, and again in double with the camera moved far out; and
-// every batch path (scalar, SSE2, AVX2) against the single call, bit for bit.
+// view in float, and again in double with the camera moved far out; every
+// batch path (scalar, SSE2, AVX2) against the single call, bit for bit; and
+// the library's angle of the model's direction against atan2q wherever its
+// estimate lies near a float rounding midpoint.
+#include "tests/marker/angle_reference.h"
 #include "tests/marker/model.h"
 #include "tests/marker/properties.h"
 #include "tests/marker/random_views.h"
@@ -44,11 +47,14 @@ pw_marker Place(const ViewD& V)
     return pw_marker_place_d(V.ModelView, V.HasProjection ? V.Projection : nullptr, V.Target, &V.Frame);
 }
 
-// Empty if the library's marker for `V`, in float or double, agrees with the model.
-template <typename Number> std::string Fault(const ViewOf<Number>& V)
+// Empty if the library's marker for `V`, in float or double, agrees with the
+// model; the model's direction, rounded to double, goes into `T`.
+template <typename Number> std::string Fault(const ViewOf<Number>& V, AngleTally& T)
 {
     const pw_marker M = Place(V);
     const Expected E = Model(V.ModelView, V.HasProjection ? V.Projection : nullptr, V.Target, V.Frame);
+    if (E.State != PW_MARKER_NONE && (E.Dx != 0 || E.Dy != 0))
+        Tally(T, E.Dx, E.Dy);
     if (M.state != E.State)
         return "state " + std::to_string(M.state) + ", the model's " + std::to_string(E.State);
     if (M.state == PW_MARKER_NONE)
@@ -105,6 +111,7 @@ TEST(MarkerRandom, AgreesWithTheModel)
     std::atomic<uint64_t> Failed{0}, States[4] = {};
     std::mutex Lock;
     std::vector<std::string> Examples;
+    std::vector<AngleTally> Tallies(Threads);
     std::vector<std::thread> Workers;
     for (unsigned T = 0; T < Threads; ++T)
         Workers.emplace_back([&, T] {
@@ -112,10 +119,10 @@ TEST(MarkerRandom, AgreesWithTheModel)
             for (uint64_t i = T; i < Total; i += Threads) {
                 const View V = MakeView(Seed * 0x100000001B3ULL + i);
                 const ViewD Large = MakeLargeWorldView(Seed * 0x100000001B3ULL + i);
-                std::string Why = Fault(V);
+                std::string Why = Fault(V, Tallies[T]);
                 if (Why.empty())
                     Why = PathsFault(V);
-                if (Why.empty() && !(Why = Fault(Large)).empty())
+                if (Why.empty() && !(Why = Fault(Large, Tallies[T])).empty())
                     Why.insert(0, "in double, a large world: ");
                 if (Why.empty() && !(Why = PathsFault(Large)).empty())
                     Why.insert(0, "in double, a large world: ");
@@ -136,9 +143,15 @@ TEST(MarkerRandom, AgreesWithTheModel)
                 static_cast<unsigned long long>(Total), Threads, static_cast<unsigned long long>(States[0].load()),
                 static_cast<unsigned long long>(States[1].load()), static_cast<unsigned long long>(States[2].load()),
                 static_cast<unsigned long long>(States[3].load()), static_cast<unsigned long long>(Failed.load()));
+    AngleTally Angles;
+    for (const AngleTally& T : Tallies)
+        Merge(Angles, T);
+    std::printf("angles against atan2q: %s\n", Summary(Angles).c_str());
     for (const std::string& Example : Examples)
         ADD_FAILURE() << Example;
     EXPECT_EQ(Failed.load(), 0U);
+    EXPECT_EQ(Angles.Misrounded, 0U) << Angles.FirstFault;
+    EXPECT_EQ(Angles.Uncertain, 0U);
 }
 
 } // namespace

@@ -32,8 +32,16 @@
  * each a float) and the other within that side; a direction at a corner
  * (|dx| * half_height == |dy| * half_width, all four rounded to float) gives
  * the corner exactly. On the ellipse it satisfies the ellipse's equation to
- * float precision. `angle` is the float of the double atan2(dy, dx) of the
- * direction, or of p minus the inner centre when ON_SCREEN (0 at the centre).
+ * float precision. `angle` is atan2(dy, dx) of the direction, or of p minus
+ * the inner centre when ON_SCREEN (0 at the centre), in (-pi, pi] (straight
+ * left is +pi): the float nearest its exact value, from the library's own
+ * arctangent, so the same bits on every platform.
+ *
+ * The bits assume IEEE arithmetic that rounds to nearest and keeps subnormals.
+ * A program that flushes them to 0 (-ffast-math's start-up does) gets the same
+ * state and point for tiny directions too, but there any float below FLT_MIN
+ * in magnitude, read or computed, is 0: an angle or a distance that small
+ * comes out as 0, and a subnormal input value counts as 0.
  *
  * NULL `model_view`, `target` or `frame`, a non-finite matrix or target value,
  * a width or height that is not a positive finite number, or an unknown shape

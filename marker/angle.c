@@ -90,54 +90,8 @@
 #include <stdint.h>
 #include <string.h>
 
-/* Remez fit of (atan(v) - v) / v^3 in z = v^2 on [0, tan(pi/8)^2 (1 + 2^-39)]. */
-static const double c[10] = {
-    -0.33333333333330151, 0.19999999999088963,   -0.14285714195261959, 0.1111110665361545,    -0.090907824131345391,
-    0.07690068309805502,  -0.066411212676385584, 0.056925393562105395, -0.043590961997232489, 0.02125985465700778,
-};
-static const double tan_pi_8 = 0.41421356237309503;
-static const double pi_4_high = 0x1.921fb54442d18p-1; /* 50 significant bits: n * pi_4_high is exact for n <= 7 */
-static const double pi_4_low = 0x1.1a62633145c07p-55;
-
-/* `condition` ? `chosen` : `other`, through a mask as SIMD lanes blend, so
- * that no branch depends on the direction (a random mix of octants would
- * mispredict one). */
-static double choose(int condition, double chosen, double other)
-{
-    uint64_t a, b;
-    memcpy(&a, &chosen, sizeof a);
-    memcpy(&b, &other, sizeof b);
-    const uint64_t mask = (uint64_t)0 - (uint64_t)(condition != 0);
-    const uint64_t bits = (a & mask) | (b & ~mask);
-    double r;
-    memcpy(&r, &bits, sizeof r);
-    return r;
-}
-
-static double estimate(double dx, double dy)
-{
-    const double a = fabs(dx), b = fabs(dy);
-    const int swap = b > a, left = dx < 0;
-    const double high = choose(swap, b, a), low = choose(swap, a, b);
-    const double scale = choose(high > 0x1p1000, 0x1p-8, choose(high < 0x1p-900, 0x1p600, 1.0));
-    const double large = high * scale, small = low * scale;
-    const int fold = small > large * tan_pi_8;
-    /* (0, 0) divides 0 by 1: the angle 0. */
-    const double u = choose(fold, small - large, small) / choose(fold, small + large, choose(large > 0, large, 1.0));
-    /* Q by Estrin's scheme (see the top). */
-    const double z = u * u, z2 = z * z, z4 = z2 * z2, z8 = z4 * z4;
-    const double q01 = c[0] + c[1] * z, q23 = c[2] + c[3] * z, q45 = c[4] + c[5] * z, q67 = c[6] + c[7] * z;
-    const double q89 = c[8] + c[9] * z;
-    const double q = ((q01 + z2 * q23) + z4 * (q45 + z2 * q67)) + z8 * q89;
-    const double p = u + u * (z * q);
-    /* The angle is n pi/4 + sign * p: the octant by the swap, the side and the fold. */
-    const int negative = swap != left;
-    const double sign = choose(negative, -1.0, 1.0);
-    const double n = (double)(4 * left + swap * (2 - 4 * left) + fold * (1 - 2 * negative));
-    return n * pi_4_high + (n * pi_4_low + sign * p);
-}
-
-double pw_angle_magnitude(double dx, double dy) { return estimate(dx, dy); }
+/* The estimate itself, pw_angle_magnitude, is lanes.h's lane_angle_magnitude,
+ * which the SIMD batch paths run on several directions at once. */
 
 /* The two floats around the estimate's bounds: equal when the rounding is certain. */
 static void rounding_bounds(double magnitude, float* below, float* above)
@@ -149,7 +103,7 @@ static void rounding_bounds(double magnitude, float* below, float* above)
 
 float pw_angle(double dx, double dy)
 {
-    const double magnitude = estimate(dx, dy);
+    const double magnitude = pw_angle_magnitude(dx, dy);
     float below, above;
     rounding_bounds(magnitude, &below, &above);
     /* Equal bounds are the answer (above, never -0); otherwise the exact side decides. */
@@ -169,7 +123,7 @@ float pw_angle(double dx, double dy)
 int pw_angle_near_midpoint(double dx, double dy)
 {
     float below, above;
-    rounding_bounds(estimate(dx, dy), &below, &above);
+    rounding_bounds(pw_angle_magnitude(dx, dy), &below, &above);
     return below != above;
 }
 

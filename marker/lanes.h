@@ -3,9 +3,10 @@
  * defines `lane`, `lane_mask`, LANES and the lane_ functions below, then
  * includes this file. Both sides of every choice are computed and one is
  * selected, so no lane's branch decides another's, and each lane sees exactly
- * the operations, in exactly the order, that a single target does: IEEE
- * addition, multiplication, division and square root are correctly rounded
- * whatever the width, and selecting a value never changes its bits.
+ * the operations, in exactly the order, that a single target does (a step
+ * that no lane of a group needs is skipped; for one lane, a plain branch):
+ * IEEE addition, multiplication, division and square root are correctly
+ * rounded whatever the width, and selecting a value never changes its bits.
  *
  * A path provides, each lane by lane:
  *   lane lane_of(double)                  the value in every lane
@@ -16,7 +17,10 @@
  *   lane lane_unit_scale(lane m)          unit_scale of view.h, from m's exponent bits
  *   lane_mask lane_finite(lane)
  *   int lane_any(lane_mask)               whether any lane is set
- *   double lane_get(lane, int), int lane_set_at(lane_mask, int)
+ *   double lane_get(lane, int)
+ * and the scalar path also int lane_set_at(lane_mask, int); the SIMD paths
+ *   int lane_bits(lane_mask)              the mask's lanes as bits, lane 0 lowest
+ *   void lane_store_floats(lane, float[LANES])   each lane rounded to float
  * and the comparisons (<, >, <=, ==) and & and | of masks as operators
  * (lane_and where both sides are comparisons). */
 
@@ -52,11 +56,14 @@ static lane_mask lane_inside(const view* v, lane x, lane y)
 static void lane_border_point(const view* v, lane dx, lane dy, lane* x, lane* y)
 {
     const lane ax = lane_abs(dx), ay = lane_abs(dy);
-    const lane m = lane_select(ax > ay, ax, ay);
-    const lane first = lane_select(m > lane_of(0x1p1000), lane_of(0x1p-600),
-                                   lane_select(m < lane_of(0x1p-1000), lane_of(0x1p600), lane_of(1)));
-    const lane scale = lane_unit_scale(m * first);
-    const lane ux = lane_to_float(dx * first * scale), uy = lane_to_float(dy * first * scale);
+    lane m = lane_select(ax > ay, ax, ay);
+    const lane_mask huge = m > lane_of(0x1p1000), tiny = m < lane_of(0x1p-1000);
+    if (lane_any(huge | tiny)) {
+        const lane first = lane_select(huge, lane_of(0x1p-600), lane_select(tiny, lane_of(0x1p600), lane_of(1)));
+        dx = dx * first, dy = dy * first, m = m * first;
+    }
+    const lane scale = lane_unit_scale(m);
+    const lane ux = lane_to_float(dx * scale), uy = lane_to_float(dy * scale);
     if (v->ellipse) {
         const lane sx = ux / v->half_width, sy = uy / v->half_height;
         const lane t = lane_of(1) / lane_sqrt(sx * sx + sy * sy);
@@ -75,6 +82,48 @@ static void lane_border_point(const view* v, lane dx, lane dy, lane* x, lane* y)
     *y = lane_select(sideways, lane_clamp(v->centre_y + v->half_width * step, v->top, v->bottom), y_side);
 }
 
+/* Remez fit of (atan(v) - v) / v^3 in z = v^2 on [0, tan(pi/8)^2 (1 + 2^-39)];
+ * angle.c proves the estimate's error bound from it. */
+static const double atan_q[10] = {
+    -0.33333333333330151, 0.19999999999088963,   -0.14285714195261959, 0.1111110665361545,    -0.090907824131345391,
+    0.07690068309805502,  -0.066411212676385584, 0.056925393562105395, -0.043590961997232489, 0.02125985465700778,
+};
+static const double tan_pi_8 = 0.41421356237309503;
+static const double pi_4_high = 0x1.921fb54442d18p-1; /* 50 significant bits: n * pi_4_high is exact for n <= 7 */
+static const double pi_4_low = 0x1.1a62633145c07p-55;
+
+/* The exact |angle| of (dx, dy), finite, estimated in double (angle.c has the
+ * bound): reduced to the first octant by exact operations, then atan by a
+ * polynomial, every choice a select, so that a random mix of octants costs
+ * no misprediction. */
+static lane lane_angle_magnitude(lane dx, lane dy)
+{
+    const lane a = lane_abs(dx), b = lane_abs(dy);
+    const lane_mask swap = b > a, left = dx < lane_of(0);
+    lane large = lane_select(swap, b, a), small = lane_select(swap, a, b);
+    const lane_mask huge = large > lane_of(0x1p1000), tiny = large < lane_of(0x1p-900);
+    if (lane_any(huge | tiny)) {
+        const lane scale = lane_select(huge, lane_of(0x1p-8), lane_select(tiny, lane_of(0x1p600), lane_of(1)));
+        large = large * scale, small = small * scale;
+    }
+    const lane_mask fold = small > large * tan_pi_8;
+    /* (0, 0) divides 0 by 1: the angle 0. */
+    const lane u = lane_select(fold, small - large, small) /
+        lane_select(fold, small + large, lane_select(large > lane_of(0), large, lane_of(1)));
+    /* Q by Estrin's scheme: shorter chains of dependent operations than Horner's. */
+    const lane z = u * u, z2 = z * z, z4 = z2 * z2, z8 = z4 * z4;
+    const lane q01 = atan_q[0] + atan_q[1] * z, q23 = atan_q[2] + atan_q[3] * z, q45 = atan_q[4] + atan_q[5] * z;
+    const lane q67 = atan_q[6] + atan_q[7] * z, q89 = atan_q[8] + atan_q[9] * z;
+    const lane q = ((q01 + z2 * q23) + z4 * (q45 + z2 * q67)) + z8 * q89;
+    const lane p = u + u * (z * q);
+    /* The angle is n pi/4 + sign * p: the octant by the swap, the side and the fold. */
+    const lane sign =
+        lane_select(swap, lane_select(left, lane_of(1), lane_of(-1)), lane_select(left, lane_of(-1), lane_of(1)));
+    const lane n = lane_select(left, lane_of(4), lane_of(0)) +
+        lane_select(swap, lane_select(left, lane_of(-2), lane_of(2)), lane_of(0)) + lane_select(fold, sign, lane_of(0));
+    return n * pi_4_high + (n * pi_4_low + sign * p);
+}
+
 /* The markers of LANES finite targets through a prepared view: all but the
  * angle, which the caller takes from dx and dy. */
 static lane_markers lane_place(const view* v, lane tx, lane ty, lane tz)
@@ -84,8 +133,8 @@ static lane_markers lane_place(const view* v, lane tx, lane ty, lane tz)
     const lane ey = tx * mv[1] + ty * mv[4] + tz * mv[7] + mv[10];
     const lane ez = tx * mv[2] + ty * mv[5] + tz * mv[8] + mv[11];
     lane_markers r;
+    /* A target that is not finite makes its eye-space coordinates so too. */
     r.usable = lane_finite(ex) & lane_finite(ey) & lane_finite(ez);
-    r.usable = r.usable & lane_finite(tx) & lane_finite(ty) & lane_finite(tz);
     r.in_front = v->orthographic ? lane_of(0) == lane_of(0) : ez < lane_of(0);
     r.on_screen = lane_of(0) < lane_of(0); /* none yet */
     r.x = r.y = lane_of(0);
@@ -97,22 +146,29 @@ static lane_markers lane_place(const view* v, lane tx, lane ty, lane tz)
         const lane w = p[3] * ex + p[7] * ey + p[11] * ez + p[15];
         r.usable = r.usable & lane_finite(w);
         const lane_mask divided = lane_and(r.in_front, w > lane_of(0));
-        const lane cx = p[0] * ex + p[4] * ey + p[8] * ez + p[12];
-        const lane cy = p[1] * ex + p[5] * ey + p[9] * ez + p[13];
-        r.usable = r.usable & (lane_not(divided) | (lane_finite(cx) & lane_finite(cy)));
-        const lane px = (cx / w + 1.0) * (v->width / 2), py = (1.0 - cy / w) * (v->height / 2);
-        const lane pdx = px - v->centre_x, pdy = py - v->centre_y;
-        /* A tiny w sends p past the double range: the same direction, times w > 0, undivided. */
-        const lane_mask beyond = lane_not(lane_finite(pdx) & lane_finite(pdy));
-        const lane fdx = (cx + w) * (v->width / 2) - v->centre_x * w,
-                   fdy = (w - cy) * (v->height / 2) - v->centre_y * w;
-        /* No projected point to trust: the linear part alone, undivided. */
+        r.dx = r.dy = lane_of(0);
+        if (lane_any(divided)) {
+            const lane cx = p[0] * ex + p[4] * ey + p[8] * ez + p[12];
+            const lane cy = p[1] * ex + p[5] * ey + p[9] * ez + p[13];
+            r.usable = r.usable & (lane_not(divided) | (lane_finite(cx) & lane_finite(cy)));
+            const lane px = (cx / w + 1.0) * (v->width / 2), py = (1.0 - cy / w) * (v->height / 2);
+            r.dx = px - v->centre_x;
+            r.dy = py - v->centre_y;
+            /* A tiny w sends p past the double range: the same direction, times w > 0, undivided. */
+            const lane_mask beyond = lane_not(lane_finite(r.dx) & lane_finite(r.dy));
+            if (lane_any(beyond & divided)) {
+                r.dx = lane_select(beyond, (cx + w) * (v->width / 2) - v->centre_x * w, r.dx);
+                r.dy = lane_select(beyond, (w - cy) * (v->height / 2) - v->centre_y * w, r.dy);
+            }
+            r.on_screen = divided & lane_not(beyond) & lane_inside(v, px, py);
+            r.x = px;
+            r.y = py;
+        }
+        /* No projected point to trust: the linear part alone, undivided
+         * (cheap enough to need no branch). */
         const lane ldx = (p[0] * ex + p[4] * ey) * (v->width / 2), ldy = -(p[1] * ex + p[5] * ey) * (v->height / 2);
-        r.dx = lane_select(divided, lane_select(beyond, fdx, pdx), ldx);
-        r.dy = lane_select(divided, lane_select(beyond, fdy, pdy), ldy);
-        r.on_screen = divided & lane_not(beyond) & lane_inside(v, px, py);
-        r.x = px;
-        r.y = py;
+        r.dx = lane_select(divided, r.dx, ldx);
+        r.dy = lane_select(divided, r.dy, ldy);
     }
     /* On the border: a direction that is finite and not 0, else no marker. */
     const lane_mask border = lane_not(r.on_screen);
@@ -131,7 +187,8 @@ static lane_markers lane_place(const view* v, lane tx, lane ty, lane tz)
     return r;
 }
 
-/* Lane i of a group as the pw_marker it is, its angle given. */
+#if LANES == 1
+/* The one lane as the pw_marker it is, its angle given. */
 static pw_marker lane_marker(const lane_markers* r, int i, float angle)
 {
     pw_marker m = {PW_MARKER_NONE, 0, 0, 0, 0};
@@ -146,19 +203,40 @@ static pw_marker lane_marker(const lane_markers* r, int i, float angle)
     m.distance = (float)lane_get(r->distance, i);
     return m;
 }
+#endif
 
 #if LANES > 1
 /* `count` targets, a multiple of LANES, of a usable view; each marker equal
- * bit for bit to the scalar path's. The angle goes lane by lane. */
+ * bit for bit to the scalar path's (lane_marker's, with pw_angle's angle).
+ * Each field is rounded to float a vector at a time, an unusable lane's to 0. */
 static void lane_place_batch(const view* v, const void* targets, int doubles, size_t count, pw_marker* out)
 {
     for (size_t i = 0; i < count; i += LANES) {
         lane t[3];
         lane_load_targets(targets, doubles, i, t);
         const lane_markers r = lane_place(v, t[0], t[1], t[2]);
+        /* The angle as pw_angle gives it: the estimate rounded, unless its
+         * bound holds a rounding midpoint (about 2^-24 of directions), which
+         * pw_angle decides exactly. */
+        const lane magnitude = lane_angle_magnitude(r.dx, r.dy);
+        const lane slack = magnitude * PW_ANGLE_RELATIVE_SLACK + PW_ANGLE_ABSOLUTE_SLACK;
+        const lane_mask near = lane_to_float(magnitude - slack) != lane_to_float(magnitude + slack);
+        const lane rounded = lane_select(r.dy < lane_of(0), -lane_to_float(magnitude), lane_to_float(magnitude));
+        float x[LANES], y[LANES], angle[LANES], distance[LANES];
+        lane_store_floats(lane_select(r.usable, r.x, lane_of(0)), x);
+        lane_store_floats(lane_select(r.usable, r.y, lane_of(0)), y);
+        lane_store_floats(lane_select(r.usable, rounded, lane_of(0)), angle);
+        lane_store_floats(lane_select(r.usable, r.distance, lane_of(0)), distance);
+        const int usable = lane_bits(r.usable), on_screen = lane_bits(r.on_screen), in_front = lane_bits(r.in_front);
+        const int decide = lane_bits(near & r.usable);
         for (int k = 0; k < LANES; ++k) {
-            const float angle = lane_set_at(r.usable, k) ? pw_angle(lane_get(r.dx, k), lane_get(r.dy, k)) : 0;
-            out[i + (size_t)k] = lane_marker(&r, k, angle);
+            pw_marker* m = out + i + (size_t)k;
+            /* On screen 1 (always in front), off screen 2, behind 3; none 0. */
+            m->state = (pw_marker_state)(((usable >> k) & 1) * (3 - ((in_front >> k) & 1) - ((on_screen >> k) & 1)));
+            m->x = x[k];
+            m->y = y[k];
+            m->angle = (decide >> k) & 1 ? pw_angle(lane_get(r.dx, k), lane_get(r.dy, k)) : angle[k];
+            m->distance = distance[k];
         }
     }
 }

@@ -100,7 +100,18 @@ typedef double lane;
 typedef int lane_mask;
 #define LANES 1
 static lane lane_of(double value) { return value; }
-static lane lane_select(lane_mask mask, lane a, lane b) { return mask ? a : b; }
+/* Through a mask of bits, so that the compiler keeps it free of branches: a
+ * random mix of directions would mispredict them. */
+static lane lane_select(lane_mask mask, lane a, lane b)
+{
+    uint64_t bits_a, bits_b;
+    memcpy(&bits_a, &a, sizeof bits_a);
+    memcpy(&bits_b, &b, sizeof bits_b);
+    const uint64_t all = (uint64_t)0 - (uint64_t)(mask != 0), bits = (bits_a & all) | (bits_b & ~all);
+    double chosen;
+    memcpy(&chosen, &bits, sizeof chosen);
+    return chosen;
+}
 static lane_mask lane_not(lane_mask mask) { return !mask; }
 static lane_mask lane_and(lane_mask a, lane_mask b) { return a & b; }
 static lane lane_abs(lane value) { return fabs(value); }
@@ -120,6 +131,8 @@ static lane lane_unit_scale(lane m)
     return scale;
 }
 #include "lanes.h"
+
+double pw_angle_magnitude(double dx, double dy) { return lane_angle_magnitude(dx, dy); }
 
 /* The marker for one target through a prepared view. */
 static pw_marker place_in_view(const view* v, const double target[3])

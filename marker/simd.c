@@ -18,14 +18,17 @@
 #include <immintrin.h>
 #define PW_MARKER_SIMD pw_marker_place_avx2
 #define lane_sqrt(value) ((lane)_mm256_sqrt_pd((__m256d)(value)))
+#define lane_bits(mask) _mm256_movemask_pd((__m256d)(mask))
 #elif defined(__x86_64__) && PW_MARKER_LANES == 2 && defined(__SSE2__)
 #include <emmintrin.h>
 #define PW_MARKER_SIMD pw_marker_place_sse2
 #define lane_sqrt(value) ((lane)_mm_sqrt_pd((__m128d)(value)))
+#define lane_bits(mask) _mm_movemask_pd((__m128d)(mask))
 #elif defined(__wasm_simd128__) && PW_MARKER_LANES == 2
 #include <wasm_simd128.h>
 #define PW_MARKER_SIMD pw_marker_place_simd128
 #define lane_sqrt(value) ((lane)wasm_f64x2_sqrt((v128_t)(value)))
+#define lane_bits(mask) wasm_i64x2_bitmask((v128_t)(mask))
 #endif
 
 #ifdef PW_MARKER_SIMD
@@ -48,24 +51,26 @@ static lane lane_to_float(lane value)
 }
 static lane_mask lane_finite(lane value) { return value - value == lane_of(0); }
 static double lane_get(lane value, int i) { return value[i]; }
-static int lane_set_at(lane_mask mask, int i) { return mask[i] != 0; }
-static int lane_any(lane_mask mask)
+static int lane_any(lane_mask mask) { return lane_bits(mask) != 0; }
+static void lane_store_floats(lane value, float out[LANES])
 {
-    long long any = 0;
-    for (int i = 0; i < LANES; ++i)
-        any |= mask[i];
-    return any != 0;
+    const lane_floats rounded = __builtin_convertvector(value, lane_floats);
+    memcpy(out, &rounded, sizeof rounded);
 }
 static lane lane_unit_scale(lane m) { return (lane)PW_UNIT_SCALE_BITS((lane_mask)m); }
+/* Coordinate c of targets i to i + LANES - 1, packed (x, y, z), as one vector. */
+#if LANES == 4
+#define lane_gather(p, i, c)                                                                                           \
+    ((lane){p[3 * (i) + (c)], p[3 * (i) + 3 + (c)], p[3 * (i) + 6 + (c)], p[3 * (i) + 9 + (c)]})
+#else
+#define lane_gather(p, i, c) ((lane){p[3 * (i) + (c)], p[3 * (i) + 3 + (c)]})
+#endif
 static void lane_load_targets(const void* targets, int doubles, size_t i, lane t[3])
 {
-    for (int c = 0; c < 3; ++c) {
-        double values[LANES];
-        for (int k = 0; k < LANES; ++k)
-            values[k] = doubles ? ((const double*)targets)[3 * (i + (size_t)k) + (size_t)c]
-                                : ((const float*)targets)[3 * (i + (size_t)k) + (size_t)c];
-        memcpy(&t[c], values, sizeof values);
-    }
+    const double* d = (const double*)targets;
+    const float* f = (const float*)targets;
+    for (int c = 0; c < 3; ++c)
+        t[c] = doubles ? lane_gather(d, i, c) : lane_gather(f, i, c);
 }
 #include "lanes.h"
 

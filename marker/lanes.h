@@ -30,20 +30,43 @@ typedef struct lane_markers {
     lane x, y, dx, dy, distance;
 } lane_markers;
 
-static lane lane_clamp(lane value, double low, double high)
+/* The view's numbers as lanes, made once a batch, so that no operation
+ * broadcasts them anew; the flags stay in the view. */
+typedef struct lane_view {
+    const view* v;
+    lane mv[12], p[16];
+    lane half_x, half_y; /* width / 2 and height / 2: pixels a unit of normalised x and y */
+    lane centre_x, centre_y, left, top, right, bottom;
+    lane half_width, half_height, corner_width, corner_height;
+} lane_view;
+
+static void lane_view_of(const view* v, lane_view* l)
 {
-    return lane_select(value < lane_of(low), lane_of(low), lane_select(value > lane_of(high), lane_of(high), value));
+    l->v = v;
+    for (int i = 0; i < 12; ++i)
+        l->mv[i] = lane_of(v->model_view[i]);
+    for (int i = 0; i < 16; ++i)
+        l->p[i] = lane_of(v->projection[i]);
+    l->half_x = lane_of(v->width / 2), l->half_y = lane_of(v->height / 2);
+    l->centre_x = lane_of(v->centre_x), l->centre_y = lane_of(v->centre_y);
+    l->left = lane_of(v->left), l->top = lane_of(v->top), l->right = lane_of(v->right), l->bottom = lane_of(v->bottom);
+    l->half_width = lane_of(v->half_width), l->half_height = lane_of(v->half_height);
+    l->corner_width = lane_of(v->corner_width), l->corner_height = lane_of(v->corner_height);
+}
+
+static lane lane_clamp(lane value, lane low, lane high)
+{
+    return lane_select(value < low, low, lane_select(value > high, high, value));
 }
 
 /* Whether p lies inside the inner area's border, or on it. */
-static lane_mask lane_inside(const view* v, lane x, lane y)
+static lane_mask lane_inside(const lane_view* l, lane x, lane y)
 {
-    if (v->ellipse) {
-        const lane ex = (x - v->centre_x) / v->half_width, ey = (y - v->centre_y) / v->half_height;
+    if (l->v->ellipse) {
+        const lane ex = (x - l->centre_x) / l->half_width, ey = (y - l->centre_y) / l->half_height;
         return ex * ex + ey * ey <= lane_of(1);
     }
-    return lane_and(lane_and(x >= lane_of(v->left), x <= lane_of(v->right)),
-                    lane_and(y >= lane_of(v->top), y <= lane_of(v->bottom)));
+    return lane_and(lane_and(x >= l->left, x <= l->right), lane_and(y >= l->top, y <= l->bottom));
 }
 
 /* Where the ray from the inner centre along (dx, dy) meets the border, for
@@ -53,7 +76,7 @@ static lane_mask lane_inside(const view* v, lane x, lane y)
  * products are exact in double. Directions beyond 2^1000 or below 2^-1000
  * are first brought in by 2^600, which float input never needs (its
  * directions lie between 2^-597 and 2^958): a factor of 1 elsewhere. */
-static void lane_border_point(const view* v, lane dx, lane dy, lane* x, lane* y)
+static void lane_border_point(const lane_view* l, lane dx, lane dy, lane* x, lane* y)
 {
     const lane ax = lane_abs(dx), ay = lane_abs(dy);
     lane m = lane_select(ax > ay, ax, ay);
@@ -64,22 +87,22 @@ static void lane_border_point(const view* v, lane dx, lane dy, lane* x, lane* y)
     }
     const lane scale = lane_unit_scale(m);
     const lane ux = lane_to_float(dx * scale), uy = lane_to_float(dy * scale);
-    if (v->ellipse) {
-        const lane sx = ux / v->half_width, sy = uy / v->half_height;
+    if (l->v->ellipse) {
+        const lane sx = ux / l->half_width, sy = uy / l->half_height;
         const lane t = lane_of(1) / lane_sqrt(sx * sx + sy * sy);
-        *x = lane_clamp(v->centre_x + ux * t, v->left, v->right);
-        *y = lane_clamp(v->centre_y + uy * t, v->top, v->bottom);
+        *x = lane_clamp(l->centre_x + ux * t, l->left, l->right);
+        *y = lane_clamp(l->centre_y + uy * t, l->top, l->bottom);
         return;
     }
     const lane aux = lane_abs(ux), auy = lane_abs(uy);
-    const lane across = aux * (double)v->corner_height, along = auy * (double)v->corner_width;
+    const lane across = aux * l->corner_height, along = auy * l->corner_width;
     const lane_mask sideways = across > along, upright = across < along; /* neither: a corner */
-    const lane x_side = lane_select(ux < lane_of(0), lane_of(v->left), lane_of(v->right));
-    const lane y_side = lane_select(uy < lane_of(0), lane_of(v->top), lane_of(v->bottom));
+    const lane x_side = lane_select(ux < lane_of(0), l->left, l->right);
+    const lane y_side = lane_select(uy < lane_of(0), l->top, l->bottom);
     /* One divide serves both: the other coordinate's step along the side left by. */
     const lane step = lane_select(sideways, uy, ux) / lane_select(sideways, aux, auy);
-    *x = lane_select(upright, lane_clamp(v->centre_x + v->half_height * step, v->left, v->right), x_side);
-    *y = lane_select(sideways, lane_clamp(v->centre_y + v->half_width * step, v->top, v->bottom), y_side);
+    *x = lane_select(upright, lane_clamp(l->centre_x + l->half_height * step, l->left, l->right), x_side);
+    *y = lane_select(sideways, lane_clamp(l->centre_y + l->half_width * step, l->top, l->bottom), y_side);
 }
 
 /* Remez fit of (atan(v) - v) / v^3 in z = v^2 on [0, tan(pi/8)^2 (1 + 2^-39)];
@@ -126,9 +149,10 @@ static lane lane_angle_magnitude(lane dx, lane dy)
 
 /* The markers of LANES finite targets through a prepared view: all but the
  * angle, which the caller takes from dx and dy. */
-static lane_markers lane_place(const view* v, lane tx, lane ty, lane tz)
+static lane_markers lane_place(const lane_view* l, lane tx, lane ty, lane tz)
 {
-    const double* mv = v->model_view;
+    const view* v = l->v;
+    const lane* mv = l->mv;
     const lane ex = tx * mv[0] + ty * mv[3] + tz * mv[6] + mv[9];
     const lane ey = tx * mv[1] + ty * mv[4] + tz * mv[7] + mv[10];
     const lane ez = tx * mv[2] + ty * mv[5] + tz * mv[8] + mv[11];
@@ -142,7 +166,7 @@ static lane_markers lane_place(const view* v, lane tx, lane ty, lane tz)
         r.dx = ex;
         r.dy = -ey;
     } else {
-        const double* p = v->projection;
+        const lane* p = l->p;
         const lane w = p[3] * ex + p[7] * ey + p[11] * ez + p[15];
         r.usable = r.usable & lane_finite(w);
         const lane_mask divided = lane_and(r.in_front, w > lane_of(0));
@@ -151,22 +175,22 @@ static lane_markers lane_place(const view* v, lane tx, lane ty, lane tz)
             const lane cx = p[0] * ex + p[4] * ey + p[8] * ez + p[12];
             const lane cy = p[1] * ex + p[5] * ey + p[9] * ez + p[13];
             r.usable = r.usable & (lane_not(divided) | (lane_finite(cx) & lane_finite(cy)));
-            const lane px = (cx / w + 1.0) * (v->width / 2), py = (1.0 - cy / w) * (v->height / 2);
-            r.dx = px - v->centre_x;
-            r.dy = py - v->centre_y;
+            const lane px = (cx / w + 1.0) * l->half_x, py = (1.0 - cy / w) * l->half_y;
+            r.dx = px - l->centre_x;
+            r.dy = py - l->centre_y;
             /* A tiny w sends p past the double range: the same direction, times w > 0, undivided. */
             const lane_mask beyond = lane_not(lane_finite(r.dx) & lane_finite(r.dy));
             if (lane_any(beyond & divided)) {
-                r.dx = lane_select(beyond, (cx + w) * (v->width / 2) - v->centre_x * w, r.dx);
-                r.dy = lane_select(beyond, (w - cy) * (v->height / 2) - v->centre_y * w, r.dy);
+                r.dx = lane_select(beyond, (cx + w) * l->half_x - l->centre_x * w, r.dx);
+                r.dy = lane_select(beyond, (w - cy) * l->half_y - l->centre_y * w, r.dy);
             }
-            r.on_screen = divided & lane_not(beyond) & lane_inside(v, px, py);
+            r.on_screen = divided & lane_not(beyond) & lane_inside(l, px, py);
             r.x = px;
             r.y = py;
         }
         /* No projected point to trust: the linear part alone, undivided
          * (cheap enough to need no branch). */
-        const lane ldx = (p[0] * ex + p[4] * ey) * (v->width / 2), ldy = -(p[1] * ex + p[5] * ey) * (v->height / 2);
+        const lane ldx = (p[0] * ex + p[4] * ey) * l->half_x, ldy = -(p[1] * ex + p[5] * ey) * l->half_y;
         r.dx = lane_select(divided, r.dx, ldx);
         r.dy = lane_select(divided, r.dy, ldy);
     }
@@ -177,7 +201,7 @@ static lane_markers lane_place(const view* v, lane tx, lane ty, lane tz)
     r.usable = r.usable & (r.on_screen | pointing);
     if (lane_any(border & r.usable)) {
         lane bx, by;
-        lane_border_point(v, r.dx, r.dy, &bx, &by);
+        lane_border_point(l, r.dx, r.dy, &bx, &by);
         r.x = lane_select(border, bx, r.x);
         r.y = lane_select(border, by, r.y);
     }
@@ -211,10 +235,12 @@ static pw_marker lane_marker(const lane_markers* r, int i, float angle)
  * Each field is rounded to float a vector at a time, an unusable lane's to 0. */
 static void lane_place_batch(const view* v, const void* targets, int doubles, size_t count, pw_marker* out)
 {
+    lane_view l;
+    lane_view_of(v, &l);
     for (size_t i = 0; i < count; i += LANES) {
         lane t[3];
         lane_load_targets(targets, doubles, i, t);
-        const lane_markers r = lane_place(v, t[0], t[1], t[2]);
+        const lane_markers r = lane_place(&l, t[0], t[1], t[2]);
         /* The angle as pw_angle gives it: the estimate rounded, unless its
          * bound holds a rounding midpoint (about 2^-24 of directions), which
          * pw_angle decides exactly. */

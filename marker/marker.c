@@ -134,11 +134,18 @@ static lane lane_unit_scale(lane m)
 
 double pw_angle_magnitude(double dx, double dy) { return lane_angle_magnitude(dx, dy); }
 
-/* The marker for one target through a prepared view. */
-static pw_marker place_in_view(const view* v, const double target[3])
+/* The marker for one target through a prepared view, its numbers as lanes. */
+static pw_marker place_in_view(const lane_view* l, const double target[3])
 {
-    const lane_markers r = lane_place(v, target[0], target[1], target[2]);
+    const lane_markers r = lane_place(l, target[0], target[1], target[2]);
     return lane_marker(&r, 0, r.usable ? pw_angle(r.dx, r.dy) : 0);
+}
+
+static pw_marker place_one(const view* v, const double target[3])
+{
+    lane_view l;
+    lane_view_of(v, &l);
+    return place_in_view(&l, target);
 }
 
 pw_marker pw_marker_place_d(const double model_view[16], const double projection[16], const double target[3],
@@ -147,7 +154,7 @@ pw_marker pw_marker_place_d(const double model_view[16], const double projection
     view v;
     if (!target || !all_finite(target, 3) || !prepare_view(model_view, projection, frame, &v))
         return no_marker;
-    return place_in_view(&v, target);
+    return place_one(&v, target);
 }
 
 pw_marker pw_marker_place(const float model_view[16], const float projection[16], const float target[3],
@@ -158,7 +165,7 @@ pw_marker pw_marker_place(const float model_view[16], const float projection[16]
         return no_marker;
     double t[3];
     widen(target, 3, t);
-    return all_finite(t, 3) ? place_in_view(&v, t) : no_marker;
+    return all_finite(t, 3) ? place_one(&v, t) : no_marker;
 }
 
 int pw_marker_path_available(int path)
@@ -205,13 +212,15 @@ static void place_batch(int path, const view* v, const void* targets, int double
 #else
     (void)path;
 #endif
+    lane_view l;
+    lane_view_of(v, &l);
     for (size_t i = done; i < count; ++i) {
         double t[3];
         if (doubles)
             memcpy(t, (const double*)targets + 3 * i, sizeof t);
         else
             widen((const float*)targets + 3 * i, 3, t);
-        out[i] = place_in_view(v, t);
+        out[i] = place_in_view(&l, t);
     }
 }
 

@@ -3,13 +3,18 @@
 // of half-side 250 / 1.1, on the side it points to, on its ray, and on the
 // corner exactly when it points at one, with the library's angle of that
 // direction, checked against atan2q wherever its estimate lies near a float
-// rounding midpoint (and the float of atan2 where atan2's does). Runs on all
+// rounding midpoint (and the float of atan2 where atan2's does); and every
+// SIMD batch path the processor runs gives each marker's bits. Runs on all
 // cores.
 #include "overlay/square_edge.h"
 #include "tests/marker/angle_reference.h"
 #include "tests/marker/properties.h"
 
 #include <gtest/gtest.h>
+
+extern "C" {
+#include "marker/view.h"
+}
 
 #include <atomic>
 #include <cmath>
@@ -23,8 +28,34 @@ namespace {
 
 const float Identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
-// True if the marker for the float angle `A` is sound; its angle goes into `T`.
-bool Sound(float A, marker_test::AngleTally& T)
+// Targets and their markers from single calls, placed again in one batch by
+// each SIMD path: the count of markers whose bits differ.
+struct Batch {
+    static constexpr size_t Size = 64;
+    float Targets[3 * Size];
+    pw_marker Expected[Size];
+    size_t Count = 0;
+};
+
+uint64_t Differences(Batch& B)
+{
+    const double Matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    uint64_t Differ = 0;
+    for (const int Path : {PW_PATH_SSE2, PW_PATH_AVX2}) {
+        if (!pw_marker_path_available(Path))
+            continue;
+        pw_marker Out[Batch::Size];
+        pw_marker_place_many_path(Path, Matrix, nullptr, B.Targets, 0, B.Count, &OverlayMarkerFrame, Out);
+        for (size_t i = 0; i < B.Count; ++i)
+            Differ += std::memcmp(&Out[i], &B.Expected[i], sizeof Out[i]) != 0;
+    }
+    B.Count = 0;
+    return Differ;
+}
+
+// True if the marker for the float angle `A` is sound; its angle goes into
+// `T`, its target and marker into `B`.
+bool Sound(float A, marker_test::AngleTally& T, Batch& B)
 {
     if (!std::isfinite(A))
         return true; // no direction to take; SquareEdgePoint's unit tests cover these
@@ -34,6 +65,8 @@ bool Sound(float A, marker_test::AngleTally& T)
     const float Target[3] = {C, -S, -1};
     const pw_marker M = OverlayMarker(Identity, Target);
     marker_test::Tally(T, C, S);
+    std::memcpy(B.Targets + 3 * B.Count, Target, sizeof Target);
+    B.Expected[B.Count++] = M;
     return M.state == PW_MARKER_OFF_SCREEN && marker_test::SameBits(M.angle, pw_angle(C, S)) &&
         marker_test::BorderFault(M, OverlayMarkerFrame, C, S).empty();
 }
@@ -42,23 +75,28 @@ TEST(AngleSweep, EverySinglePrecisionAngleLandsOnTheBorder)
 {
     const unsigned Threads = std::max(1U, std::thread::hardware_concurrency());
     constexpr uint64_t Total = uint64_t(1) << 32;
-    std::atomic<uint64_t> Checked{0}, Failed{0};
+    std::atomic<uint64_t> Checked{0}, Failed{0}, Differ{0};
     std::atomic<uint32_t> FirstFailure{0};
     std::vector<marker_test::AngleTally> Tallies(Threads);
     std::vector<std::thread> Workers;
     for (unsigned T = 0; T < Threads; ++T)
         Workers.emplace_back([&, T] {
-            uint64_t MyChecked = 0, MyFailed = 0;
+            uint64_t MyChecked = 0, MyFailed = 0, MyDiffer = 0;
+            Batch B;
             for (uint64_t Bits = T; Bits < Total; Bits += Threads) {
                 const uint32_t Pattern = static_cast<uint32_t>(Bits);
                 float A;
                 std::memcpy(&A, &Pattern, sizeof A);
                 ++MyChecked;
-                if (!Sound(A, Tallies[T]) && MyFailed++ == 0)
+                if (!Sound(A, Tallies[T], B) && MyFailed++ == 0)
                     FirstFailure = Pattern;
+                if (B.Count == Batch::Size)
+                    MyDiffer += Differences(B);
             }
+            MyDiffer += Differences(B);
             Checked += MyChecked;
             Failed += MyFailed;
+            Differ += MyDiffer;
         });
     for (std::thread& W : Workers)
         W.join();
@@ -68,10 +106,13 @@ TEST(AngleSweep, EverySinglePrecisionAngleLandsOnTheBorder)
     std::printf("angles checked: %llu on %u threads, failed: %llu\n", static_cast<unsigned long long>(Checked.load()),
                 Threads, static_cast<unsigned long long>(Failed.load()));
     std::printf("angles against atan2q: %s\n", marker_test::Summary(Angles).c_str());
+    std::printf("angles through the SIMD batch paths: %llu markers differ from the single call's\n",
+                static_cast<unsigned long long>(Differ.load()));
     EXPECT_EQ(Checked.load(), Total);
     EXPECT_EQ(Failed.load(), 0U) << "first failing bit pattern 0x" << std::hex << FirstFailure.load();
     EXPECT_EQ(Angles.Misrounded, 0U) << Angles.FirstFault;
     EXPECT_EQ(Angles.Uncertain, 0U);
+    EXPECT_EQ(Differ.load(), 0U);
 }
 
 } // namespace

@@ -37,7 +37,12 @@ typedef double lane __attribute__((vector_size(8 * LANES)));
 typedef long long lane_mask __attribute__((vector_size(8 * LANES)));
 typedef float lane_floats __attribute__((vector_size(4 * LANES)));
 
-static lane lane_of(double value) { return (lane){0} + value; }
+/* Each lane the value itself: a -0 stays -0, which adding it to 0 would not keep. */
+#if LANES == 4
+static lane lane_of(double value) { return (lane){value, value, value, value}; }
+#else
+static lane lane_of(double value) { return (lane){value, value}; }
+#endif
 static lane lane_select(lane_mask mask, lane a, lane b)
 {
     return (lane)((mask & (lane_mask)a) | (~mask & (lane_mask)b));
@@ -57,7 +62,9 @@ static void lane_store_floats(lane value, float out[LANES])
     const lane_floats rounded = __builtin_convertvector(value, lane_floats);
     memcpy(out, &rounded, sizeof rounded);
 }
-static lane lane_unit_scale(lane m) { return (lane)PW_UNIT_SCALE_BITS((lane_mask)m); }
+/* Unsigned, so that the shifts are the logical ones both instruction sets have. */
+typedef unsigned long long lane_unsigned __attribute__((vector_size(8 * LANES)));
+static lane lane_unit_scale(lane m) { return (lane)PW_UNIT_SCALE_BITS((lane_unsigned)m); }
 /* Coordinate c of targets i to i + LANES - 1, packed (x, y, z), as one vector. */
 #if LANES == 4
 #define lane_gather(p, i, c)                                                                                           \

@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+extern "C" {
+#include "marker/view.h"
+}
+
 #include <algorithm>
 #include <cmath>
 #include <random>
@@ -187,6 +191,38 @@ TEST(MarkerLibrary, DoublesAtTheEndsOfTheirRange)
             EXPECT_NEAR(M.angle, E.Angle, 1e-6);
             EXPECT_NEAR(M.distance, E.Distance, 1e-6 * E.Distance);
             EXPECT_EQ(BorderFault(M, Frame, E.Dx, E.Dy), "");
+        }
+}
+
+// Every batch path against the single call on every pairing of the table's
+// inputs (the unusable ones too), as they are and with each zero of the
+// matrices made -0.
+TEST(MarkerLibrary, EveryPathGivesTheSingleCallsBits)
+{
+    std::vector<float> Targets;
+    for (const Case& C : Cases())
+        Targets.insert(Targets.end(), C.Target, C.Target + 3);
+    const size_t Count = Targets.size() / 3;
+    for (const bool NegativeZeros : {false, true})
+        for (const Case& C : Cases()) {
+            float ModelView[16], Projection[16];
+            double ModelViewD[16], ProjectionD[16];
+            for (int i = 0; i < 16; ++i) {
+                ModelView[i] = NegativeZeros && C.ModelView[i] == 0 ? -0.0F : C.ModelView[i];
+                Projection[i] = NegativeZeros && C.Projection[i] == 0 ? -0.0F : C.Projection[i];
+                ModelViewD[i] = ModelView[i], ProjectionD[i] = Projection[i];
+            }
+            const float* P = C.HasProjection ? Projection : nullptr;
+            for (const int Path : {PW_PATH_SCALAR, PW_PATH_SSE2, PW_PATH_AVX2}) {
+                if (!pw_marker_path_available(Path))
+                    continue;
+                std::vector<pw_marker> Out(Count);
+                pw_marker_place_many_path(Path, ModelViewD, C.HasProjection ? ProjectionD : nullptr, Targets.data(), 0,
+                                          Count, &C.Frame, Out.data());
+                for (size_t i = 0; i < Count; ++i)
+                    EXPECT_TRUE(SameBits(Out[i], pw_marker_place(ModelView, P, &Targets[3 * i], &C.Frame)))
+                        << C.Name << ", target " << i << ", path " << Path << (NegativeZeros ? ", zeros -0" : "");
+            }
         }
 }
 

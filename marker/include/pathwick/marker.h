@@ -99,7 +99,9 @@ PW_MARKER_API pw_marker pw_marker_place(const float model_view[16], const float 
                                         const pw_marker_frame* frame);
 
 /* Writes the markers of `count` packed targets (x, y, z) to `out`, each equal bit for bit to
- * pw_marker_place's, and returns `count`; writes nothing and returns 0 if `targets` or `out` is NULL. */
+ * pw_marker_place's, and returns `count`; writes nothing and returns 0 if `targets` or `out` is NULL.
+ * A group at a time with SIMD where there is some: SSE2 pairs on x86-64, AVX2 fours where the processor
+ * reports it (asked each call), WebAssembly SIMD pairs in the module built for it; the same bits on each. */
 PW_MARKER_API size_t pw_marker_place_many(const float model_view[16], const float projection[16], const float* targets,
                                           size_t count, const pw_marker_frame* frame, pw_marker* out);
 

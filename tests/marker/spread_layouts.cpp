@@ -208,6 +208,15 @@ std::vector<Layout> NamedLayouts()
         Corners.push_back(AtAngle(Square, -Pi / 4 + 0.01 * i, 5, false));
     Layouts.push_back(Named("corners, and a cluster round one", Square, 30, Corners));
 
+    // Two shown, 8 apart on a 16 px border; one hidden 4.8e-7 px nearer the
+    // second than the first (a tie: the first wins), one exactly halfway.
+    const pw_marker_frame Small = {4, 4, 0, 0, 0, 0, PW_MARKER_RECTANGLE};
+    const std::vector<pw_marker> Between = {{PW_MARKER_OFF_SCREEN, 2, 4, 1.57F, 1},
+                                            {PW_MARKER_OFF_SCREEN, 2, 0, -1.57F, 1},
+                                            {PW_MARKER_BEHIND, 4, std::nextafter(2.0F, 0.0F), 0, 1},
+                                            {PW_MARKER_OFF_SCREEN, 0, 2, 3.14F, 1}};
+    Layouts.push_back(Named("hidden ones within a millionth of halfway", Small, 6, Between, {2, 2, 1, 1}));
+
     pw_marker_frame Met = Box;
     Met.inset_left = Met.inset_right = 300;
     std::vector<pw_marker> OnTheLine(4, Toward(Met, 1, 1, 5, false));

@@ -106,6 +106,12 @@ TEST(MarkerSpread, MoreThanFitHidesTheRestBehindTheNearestShown)
     EXPECT_TRUE(SameBits(One.Markers[29], Lone.Markers[29])) << "a lone shown marker stays";
 }
 
+TEST(MarkerSpread, DistancesWithinAMillionthTieAndGoToTheLowerIndex)
+{
+    const Spread S = RunSpread(NamedLayout("hidden ones within a millionth of halfway"));
+    EXPECT_EQ(S.ShownAs, (std::vector<size_t>{0, 1, 0, 0}));
+}
+
 TEST(MarkerSpread, UnusableArgumentsChangeNothing)
 {
     const Layout& L = NamedLayout("more markers than fit, priorities with ties and NaN");

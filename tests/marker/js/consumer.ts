@@ -1,7 +1,7 @@
 // A TypeScript program using pathwick-marker as a consumer would: top-level
 // await, three.js-style column-major matrices. Type-checked only; the lines
 // marked as expected errors must each be one, so the package's types are in force.
-import { loadMarker, type Frame, type Marker, type Markers } from "pathwick-marker";
+import { loadMarker, STATES, type Frame, type Marker, type Markers } from "pathwick-marker";
 
 const marker = await loadMarker();
 const view = new Float32Array([1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, -10, 1]);
@@ -17,6 +17,8 @@ targets.set([30, 0, -5, 0, 0, 20]);
 const many: Markers = marker.placeMany(view, null, targets, { ...frame, shape: "ellipse" });
 const first: number = many.x[0] + many.state[1];
 const version: string = marker.version;
+const shownAs: Int32Array = marker.spread(many, frame, 12, [1, 2]);
+const hidden: "hidden" = STATES[4];
 
 // @ts-expect-error: a state is one of four strings
 const wrong: "on-the-left" = one.state;
@@ -26,5 +28,9 @@ marker.place(view, null, [0, 0, -1], { width: 1, height: 1, shape: "circle" });
 marker.placeMany(view, null, [0, 0, -1], frame);
 // @ts-expect-error: the frame is not optional
 marker.place(view, null, [0, 0, -1]);
+// @ts-expect-error: spread takes placeMany's columns, not one marker
+marker.spread(one, frame, 12);
+// @ts-expect-error: there are five states
+const sixth: string = STATES[5];
 
-export { behind, turn, first, version, wrong };
+export { behind, turn, first, version, shownAs, hidden, wrong, sixth };

@@ -307,7 +307,7 @@ static double place_of_key(uint64_t key)
 
 /* Sorts items by key, stably (equal keys keep their order): insertion sort on
  * short runs, then bottom-up merges between `items` and `spare`. */
-static void sort_entries(entry* items, entry* spare, size_t count)
+static void merge_sort(entry* items, entry* spare, size_t count)
 {
     enum { run = 16 };
     for (size_t start = 0; start < count; start += run) {
@@ -341,42 +341,190 @@ static void sort_entries(entry* items, entry* spare, size_t count)
         memcpy(items, from, count * sizeof *items);
 }
 
-/* Line k of an envelope of line_k(mu) = (C_k + mu) / k for k < n and C_n / n,
- * where C_k is the sum of the first k values: forwards, of a_0..a_{n-1}; in
- * reverse, of -a_{n-1}..-a_0, from the prefix sums P (P_0 = 0). */
-static double line_slope(size_t k, size_t n) { return k < n ? 1.0 / (double)k : 0.0; }
+/* From this many markers on, the sorts go by the keys' bytes (their cost grows
+ * with the count alone), with 8 x 256 counters in the work. */
+#define RADIX_FROM 1024
+#define DIGITS 8
 
-static double line_value(const double* prefix, size_t n, int reverse, size_t k)
+/* The same order as merge_sort: a least-significant-digit radix sort, a byte
+ * a pass (each pass stable), skipping the bytes that all keys share. */
+static void radix_sort(entry* items, entry* spare, size_t count, size_t* counters)
 {
-    const double sum = reverse ? prefix[n - k] - prefix[n] : prefix[k];
-    return sum / (double)k;
+    memset(counters, 0, DIGITS * 256 * sizeof *counters);
+    for (size_t i = 0; i < count; ++i)
+        for (int d = 0; d < DIGITS; ++d)
+            ++counters[256 * d + ((items[i].key >> (8 * d)) & 255)];
+    entry *from = items, *to = spare;
+    for (int d = 0; d < DIGITS; ++d) {
+        size_t* place = counters + 256 * d;
+        if (place[(from[0].key >> (8 * d)) & 255] == count)
+            continue;
+        for (size_t b = 0, sum = 0; b < 256; ++b) {
+            const size_t here = place[b];
+            place[b] = sum;
+            sum += here;
+        }
+        for (size_t i = 0; i < count; ++i)
+            to[place[(from[i].key >> (8 * d)) & 255]++] = from[i];
+        entry* swap = from;
+        from = to;
+        to = swap;
+    }
+    if (from != items)
+        memcpy(items, from, count * sizeof *items);
 }
 
-/* Where line q (the flatter) drops below line p. */
-static double crossing(const double* prefix, size_t n, int reverse, size_t p, size_t q)
+static void sort_entries(entry* items, entry* spare, size_t count, size_t* counters)
 {
-    return (line_value(prefix, n, reverse, q) - line_value(prefix, n, reverse, p)) /
-        (line_slope(p, n) - line_slope(q, n));
+    if (count >= RADIX_FROM)
+        radix_sort(items, spare, count, counters);
+    else
+        merge_sort(items, spare, count);
 }
 
-/* The lower envelope of lines 1..n over mu >= 0, as the lines that form it,
- * in order (the slopes fall with k, so each new line ends the envelope);
- * returns how many. */
-static size_t envelope(const double* prefix, size_t n, int reverse, size_t* lines)
+/* Marks in `chosen` the `k` of `count` items (in index order) that a stable
+ * sort would put first, 0 < k < count, by finding the k-th key a byte at a
+ * time from the top. */
+static void choose_first(entry* items, entry* spare, size_t count, size_t k, size_t* counters, unsigned char* chosen)
+{
+    memset(chosen, 0, count ? items[count - 1].index + 1 : 0);
+    if (count < RADIX_FROM) {
+        merge_sort(items, spare, count);
+        for (size_t i = 0; i < k; ++i)
+            chosen[items[i].index] = 1;
+        return;
+    }
+    uint64_t prefix = 0, mask = 0;
+    size_t need = k; /* how many more to take among the keys that share `prefix` */
+    for (int d = DIGITS - 1; d >= 0; --d) {
+        memset(counters, 0, 256 * sizeof *counters);
+        for (size_t i = 0; i < count; ++i)
+            if ((items[i].key & mask) == prefix)
+                ++counters[(items[i].key >> (8 * d)) & 255];
+        size_t b = 0;
+        while (counters[b] < need)
+            need -= counters[b++];
+        prefix |= (uint64_t)b << (8 * d);
+        mask |= (uint64_t)255 << (8 * d);
+        if (counters[b] == need) { /* all of this byte's keys are in: the first k end with them */
+            const uint64_t last = prefix >> (8 * d);
+            for (size_t i = 0; i < count; ++i)
+                chosen[items[i].index] = (items[i].key >> (8 * d)) <= last;
+            return;
+        }
+    }
+    /* `prefix` is the k-th key; of the keys equal to it, the first `need`. */
+    for (size_t i = 0; i < count; ++i)
+        if (items[i].key < prefix || (items[i].key == prefix && need > 0 && need--))
+            chosen[items[i].index] = 1;
+}
+
+/* Pools adjacent violators on a_i = s_i - i gap, with a_0 raised and a_{n-1}
+ * lowered by mu (s in t): the blocks' sums and ends; returns how many. The
+ * means are compared as cross products, without a division. */
+static size_t pool(const double* t, size_t n, double gap, double mu, block* blocks)
 {
     size_t size = 0;
-    for (size_t k = 1; k <= n; ++k) {
-        while (size >= 2 &&
-               crossing(prefix, n, reverse, lines[size - 2], k) <=
-                   crossing(prefix, n, reverse, lines[size - 2], lines[size - 1]))
+    for (size_t k = 0; k < n; ++k) {
+        double value = t[k] - (double)k * gap;
+        if (k == 0)
+            value += mu;
+        if (k == n - 1)
+            value -= mu;
+        blocks[size].sum = value;
+        blocks[size].end = k + 1;
+        ++size;
+        while (size >= 2) {
+            const size_t start_last = blocks[size - 2].end, start_before = size >= 3 ? blocks[size - 3].end : 0;
+            const double count_before = (double)(start_last - start_before);
+            const double count_last = (double)(blocks[size - 1].end - start_last);
+            if (!(blocks[size - 2].sum * count_last > blocks[size - 1].sum * count_before))
+                break;
+            blocks[size - 2].sum += blocks[size - 1].sum;
+            blocks[size - 2].end = blocks[size - 1].end;
             --size;
-        lines[size++] = k;
+        }
     }
-    size_t first = 0;
-    while (first + 1 < size && crossing(prefix, n, reverse, lines[first], lines[first + 1]) <= 0)
-        ++first;
-    memmove(lines, lines + first, (size - first) * sizeof *lines);
-    return size - first;
+    return size;
+}
+
+/* The sum C_k of the first k of a_0..a_{n-1} (reverse: of -a_{n-1}..-a_0),
+ * from the prefix sums P of a (P_0 = 0). */
+static double first_sum(const double* prefix, size_t n, int reverse, size_t k)
+{
+    return reverse ? prefix[n - k] - prefix[n] : prefix[k];
+}
+
+/* The lower convex hull of the points (k, C_k), k = 1..n-1 (n >= 2), left to
+ * right; returns how many vertices. Cross products, no division. */
+static size_t lower_hull(const double* prefix, size_t n, int reverse, size_t* hull)
+{
+    size_t size = 0;
+    for (size_t k = 1; k < n; ++k) {
+        const double ck = first_sum(prefix, n, reverse, k);
+        while (size >= 2) {
+            const size_t a = hull[size - 2], b = hull[size - 1];
+            const double ca = first_sum(prefix, n, reverse, a), cb = first_sum(prefix, n, reverse, b);
+            if ((double)(b - a) * (ck - ca) > (double)(k - a) * (cb - ca))
+                break;
+            --size;
+        }
+        hull[size++] = k;
+    }
+    return size;
+}
+
+/* One envelope, u_0(mu) forwards or -u_{n-1}(mu) in reverse: the least over
+ * k < n of (C_k + mu) / k, which is the slope from (0, -mu) to the lower hull
+ * of the points (k, C_k), touching it further right as mu grows; and C_n / n,
+ * the mean, once that is less. */
+typedef struct envelope {
+    const double* prefix;
+    size_t n;
+    int reverse;
+    const size_t* hull;
+    size_t vertices, at; /* the vertex touched; at == vertices: the mean */
+} envelope;
+
+static double envelope_slope(const envelope* e) { return e->at < e->vertices ? 1.0 / (double)e->hull[e->at] : 0.0; }
+
+static double envelope_value(const envelope* e) /* at mu = 0 */
+{
+    const size_t k = e->at < e->vertices ? e->hull[e->at] : e->n;
+    return first_sum(e->prefix, e->n, e->reverse, k) / (double)k;
+}
+
+/* Where the envelope leaves its current line, or INFINITY. */
+static double envelope_end(const envelope* e)
+{
+    if (e->at == e->vertices)
+        return INFINITY;
+    const size_t v = e->hull[e->at];
+    const double cv = first_sum(e->prefix, e->n, e->reverse, v), cn = first_sum(e->prefix, e->n, e->reverse, e->n);
+    const double to_mean = (double)v * cn / (double)e->n - cv;
+    if (e->at + 1 == e->vertices)
+        return to_mean;
+    const size_t w = e->hull[e->at + 1];
+    const double cw = first_sum(e->prefix, e->n, e->reverse, w);
+    const double to_next = ((double)v * cw - (double)w * cv) / (double)(w - v);
+    return to_next < to_mean ? to_next : to_mean;
+}
+
+/* Past its end: the next vertex, or the mean when that is less. */
+static void envelope_advance(envelope* e)
+{
+    const size_t v = e->hull[e->at];
+    const double cv = first_sum(e->prefix, e->n, e->reverse, v), cn = first_sum(e->prefix, e->n, e->reverse, e->n);
+    const double to_mean = (double)v * cn / (double)e->n - cv;
+    if (e->at + 1 < e->vertices) {
+        const size_t w = e->hull[e->at + 1];
+        const double cw = first_sum(e->prefix, e->n, e->reverse, w);
+        if (((double)v * cw - (double)w * cv) / (double)(w - v) < to_mean) {
+            ++e->at;
+            return;
+        }
+    }
+    e->at = e->vertices;
 }
 
 /* The places t_0..t_{n-1} (n >= 2; s, the places before, sorted, in t on
@@ -397,11 +545,12 @@ static size_t envelope(const double* prefix, size_t n, int reverse, size_t* line
  * the least mu with r(mu) = R: then u(mu) is feasible, complementary
  * slackness holds, and u(mu) minimises the Lagrangian, so by the KKT
  * conditions of this convex problem it is the optimum, and the only one, the
- * objective being strictly convex. u_0(mu) is the lower envelope of the lines
- * (P_k + mu) / k (k < n) and P_n / n, P the prefix sums of a; -u_{n-1}(mu) is
- * the same for the reversed, negated values. Their slopes fall with k, so
- * each envelope takes one pass with a stack, and the mu that gives r = R is
- * found by walking their breakpoints: O(n), after the sort.
+ * objective being strictly convex. u_0(mu) is min((P_k + mu) / k over k < n,
+ * P_n / n), P the prefix sums of a: the slope from (0, -mu) to the lower
+ * convex hull of the points (k, P_k), then the mean; -u_{n-1}(mu) is the same
+ * for the reversed, negated values. Each hull takes one pass with a stack, and
+ * the mu that gives r = R is found by walking both hulls' breakpoints: O(n),
+ * after the sort.
  *
  * A place that pooling leaves alone (a block of one, unshifted) keeps its
  * value exactly. `prefix` holds n + 1 doubles, `lower` and `upper` n each,
@@ -409,60 +558,47 @@ static size_t envelope(const double* prefix, size_t n, int reverse, size_t* line
 static void solve(double* t, size_t n, double gap, double length, double* prefix, size_t* lower, size_t* upper,
                   block* blocks)
 {
-    prefix[0] = 0;
-    for (size_t i = 0; i < n; ++i)
-        prefix[i + 1] = prefix[i] + (t[i] - (double)i * gap);
     double range = length - (double)n * gap;
     if (range < 0)
         range = 0;
-
-    /* The least mu >= 0 with r(mu) <= range: with low(mu) = u_0(mu) and
-     * high(mu) = -u_{n-1}(mu) the two envelopes, low + high >= -range. */
-    const size_t lows = envelope(prefix, n, 0, lower), highs = envelope(prefix, n, 1, upper);
     double mu = 0;
-    size_t i = 0, j = 0;
-    for (double from = 0;;) {
-        const size_t p = lower[i], q = upper[j];
-        const double slope = line_slope(p, n) + line_slope(q, n);
-        const double value = line_value(prefix, n, 0, p) + line_value(prefix, n, 1, q);
-        const double end_low = i + 1 < lows ? crossing(prefix, n, 0, p, lower[i + 1]) : INFINITY;
-        const double end_high = j + 1 < highs ? crossing(prefix, n, 1, q, upper[j + 1]) : INFINITY;
-        const double to = end_low < end_high ? end_low : end_high;
-        if (value + slope * from >= -range)
-            break; /* mu = from */
-        if (to == INFINITY || value + slope * to >= -range) {
-            mu = slope > 0 ? clamp((-range - value) / slope, from, to) : from;
-            break;
+    size_t size = pool(t, n, gap, 0, blocks);
+    const size_t first_end = blocks[0].end, last_start = size >= 2 ? blocks[size - 2].end : 0;
+    if (blocks[size - 1].sum / (double)(n - last_start) - blocks[0].sum / (double)first_end > range) {
+        /* The cycle's constraint binds: the least mu >= 0 with r(mu) <= range,
+         * that is low(mu) + high(mu) >= -range for the two envelopes. */
+        prefix[0] = 0;
+        for (size_t i = 0; i < n; ++i)
+            prefix[i + 1] = prefix[i] + (t[i] - (double)i * gap);
+        envelope low = {prefix, n, 0, lower, lower_hull(prefix, n, 0, lower), 0};
+        envelope high = {prefix, n, 1, upper, lower_hull(prefix, n, 1, upper), 0};
+        while (low.at < low.vertices && envelope_end(&low) <= 0)
+            envelope_advance(&low);
+        while (high.at < high.vertices && envelope_end(&high) <= 0)
+            envelope_advance(&high);
+        for (double from = 0;;) {
+            const double slope = envelope_slope(&low) + envelope_slope(&high);
+            const double value = envelope_value(&low) + envelope_value(&high);
+            const double end_low = envelope_end(&low), end_high = envelope_end(&high);
+            const double to = end_low < end_high ? end_low : end_high;
+            if (value + slope * from >= -range) {
+                mu = from;
+                break;
+            }
+            if (to == INFINITY || value + slope * to >= -range) {
+                mu = slope > 0 ? clamp((-range - value) / slope, from, to) : from;
+                break;
+            }
+            from = to;
+            if (end_low == to)
+                envelope_advance(&low);
+            if (end_high == to)
+                envelope_advance(&high);
         }
-        from = mu = to;
-        if (end_low == to)
-            ++i;
-        if (end_high == to)
-            ++j;
+        size = pool(t, n, gap, mu, blocks);
     }
 
-    /* Pool adjacent violators on a', then each block's places gap apart. */
-    size_t size = 0;
-    for (size_t k = 0; k < n; ++k) {
-        double value = t[k] - (double)k * gap;
-        if (k == 0)
-            value += mu;
-        if (k == n - 1)
-            value -= mu;
-        blocks[size].sum = value;
-        blocks[size].end = k + 1;
-        ++size;
-        while (size >= 2) {
-            const size_t start_last = blocks[size - 2].end, start_before = size >= 3 ? blocks[size - 3].end : 0;
-            const double mean_before = blocks[size - 2].sum / (double)(start_last - start_before);
-            const double mean_last = blocks[size - 1].sum / (double)(blocks[size - 1].end - start_last);
-            if (!(mean_before > mean_last))
-                break;
-            blocks[size - 2].sum += blocks[size - 1].sum;
-            blocks[size - 2].end = blocks[size - 1].end;
-            --size;
-        }
-    }
+    /* Each block's places gap apart from its mean. */
     size_t start = 0;
     for (size_t b = 0; b < size; ++b) {
         const size_t end = blocks[b].end;
@@ -490,32 +626,41 @@ static size_t lower_bound(const double* t, size_t n, double value)
     return low;
 }
 
-/* The position in t (the shown markers' new places, nondecreasing, within
- * one length of their mean, which lies in [0, length)) of the one nearest to
- * `place` around the border; distances within TIE_PIXELS of the least are a
- * tie, won by the lowest marker index. */
+/* The position in t (the shown markers' new places, nondecreasing, spanning
+ * less than `length`) of the one nearest to `place` round the border;
+ * distances within TIE_PIXELS of the least are a tie, won by the lowest
+ * marker index. */
 static size_t representative(const double* t, const size_t* index, size_t n, double place, double length)
 {
-    double nearest = INFINITY;
-    for (int lap = -2; lap <= 2; ++lap) {
-        const double target = place + lap * length;
-        const size_t at = lower_bound(t, n, target);
-        if (at < n && t[at] - target < nearest)
-            nearest = t[at] - target;
-        if (at > 0 && target - t[at - 1] < nearest)
-            nearest = target - t[at - 1];
-    }
-    const double limit = nearest + TIE_PIXELS;
+    double q = place; /* the same place, within [t_0, t_0 + length) */
+    if (q < t[0])
+        q += length;
+    if (q >= t[0] + length)
+        q -= length;
+    const size_t at = lower_bound(t, n, q);
+    const double before = at > 0 ? q - t[at - 1] : q - (t[n - 1] - length);
+    const double after = at < n ? t[at] - q : t[0] + length - q;
+    const double limit = (before < after ? before : after) + TIE_PIXELS;
     size_t best = n;
-    for (int lap = -2; lap <= 2; ++lap) {
-        const double target = place + lap * length;
-        const size_t at = lower_bound(t, n, target);
-        for (size_t k = at; k < n && t[k] - target <= limit; ++k)
-            if (best == n || index[k] < index[best])
-                best = k;
-        for (size_t k = at; k > 0 && target - t[k - 1] <= limit; --k)
-            if (best == n || index[k - 1] < index[best])
-                best = k - 1;
+    /* Outwards from q both ways round, while within the limit. */
+    double lap = 0;
+    for (size_t j = at, steps = 0; steps < n; ++steps, ++j) {
+        if (j == n)
+            j = 0, lap = length;
+        if (t[j] + lap - q > limit)
+            break;
+        if (best == n || index[j] < index[best])
+            best = j;
+    }
+    lap = 0;
+    for (size_t j = at, steps = 0; steps < n; ++steps) {
+        if (j == 0)
+            j = n, lap = length;
+        --j;
+        if (q - (t[j] - lap) > limit)
+            break;
+        if (best == n || index[j] < index[best])
+            best = j;
     }
     return best;
 }
@@ -523,15 +668,18 @@ static size_t representative(const double* t, const size_t* index, size_t n, dou
 static int on_border(const pw_marker* m) { return m->state == PW_MARKER_OFF_SCREEN || m->state == PW_MARKER_BEHIND; }
 
 /* The work's arrays, in this order from an 8-byte boundary: entries twice,
- * then doubles, size_t values and bytes, count of each (prefix one more). */
+ * then doubles, size_t values and bytes, count of each (prefix one more);
+ * from RADIX_FROM markers on, the radix sort's counters after the doubles. */
 #define PER_MARKER (2 * sizeof(entry) + 2 * sizeof(double) + 3 * sizeof(size_t) + 1)
 #define WORK_EXTRA (sizeof(double) + 8)
+#define COUNTERS (DIGITS * 256 * sizeof(size_t))
 
 size_t pw_marker_spread_work_size(size_t count)
 {
-    if (count > (SIZE_MAX - WORK_EXTRA) / PER_MARKER)
+    const size_t extra = WORK_EXTRA + (count >= RADIX_FROM ? COUNTERS : 0);
+    if (count > (SIZE_MAX - extra) / PER_MARKER)
         return SIZE_MAX;
-    return count * PER_MARKER + WORK_EXTRA;
+    return count * PER_MARKER + extra;
 }
 
 int pw_marker_spread(const pw_marker_frame* frame, float gap, pw_marker* markers, size_t count, const float* priority,
@@ -554,7 +702,8 @@ int pw_marker_spread(const pw_marker_frame* frame, float gap, pw_marker* markers
     entry* spare = sorted + count;
     double* places = (double*)(void*)(spare + count);
     double* prefix = places + count;
-    size_t* index = (size_t*)(void*)(prefix + count + 1);
+    size_t* counters = (size_t*)(void*)(prefix + count + 1);
+    size_t* index = counters + (count >= RADIX_FROM ? DIGITS * 256 : 0);
     size_t* lower = index + count;
     size_t* upper = lower + count;
     unsigned char* shown = (unsigned char*)(upper + count);
@@ -577,10 +726,7 @@ int pw_marker_spread(const pw_marker_frame* frame, float gap, pw_marker* markers
             const pw_marker* m = &markers[sorted[i].index];
             sorted[i].key = order_key(priority ? -(double)priority[sorted[i].index] : (double)m->distance);
         }
-        sort_entries(sorted, spare, n);
-        memset(shown, 0, count);
-        for (size_t i = 0; i < k; ++i)
-            shown[sorted[i].index] = 1;
+        choose_first(sorted, spare, n, k, counters, shown);
         n = 0;
         for (size_t i = 0; i < count; ++i)
             if (on_border(&markers[i]))
@@ -590,7 +736,7 @@ int pw_marker_spread(const pw_marker_frame* frame, float gap, pw_marker* markers
     /* The border order: by place, ties by index. */
     for (size_t i = 0; i < n; ++i)
         sorted[i].key = order_key(place_of(&b, &markers[sorted[i].index]));
-    sort_entries(sorted, spare, n);
+    sort_entries(sorted, spare, n, counters);
     size_t m = 0;
     for (size_t i = 0; i < n; ++i)
         if (all_fit || shown[sorted[i].index]) {

@@ -118,7 +118,10 @@ Layout MakeLayout(uint64_t Seed)
     F.shape = FrameRandom.OneIn(2) ? PW_MARKER_ELLIPSE : PW_MARKER_RECTANGLE;
 
     // Clusters of directions: some of one place, some tight, some wide.
-    const size_t Border = static_cast<size_t>(std::lround(std::exp(R.In(std::log(2.0), std::log(200.0)))));
+    // 2 to 200 border markers; one layout in 50 has 1024 to 2500, where the sorts go by bytes.
+    const size_t Border = R.OneIn(50)
+        ? 1024 + R.Next() % 1477
+        : static_cast<size_t>(std::lround(std::exp(R.In(std::log(2.0), std::log(200.0)))));
     const size_t Clusters = 1 + R.Next() % 6;
     double Centre[6], Width[6];
     for (size_t c = 0; c < Clusters; ++c) {

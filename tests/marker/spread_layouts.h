@@ -21,7 +21,7 @@ struct Layout {
 };
 
 // The layout of `Seed`: a frame with random insets, either shape; 2 to 200
-// border markers from pw_marker_place, in clusters (some of equal places),
+// border markers (now and then up to 2500) from pw_marker_place, in clusters (some of equal places),
 // some on corners, some copies; a few markers not on the border; a gap from 0
 // to past the border's capacity; priorities with ties, infinities and NaN, or
 // none.

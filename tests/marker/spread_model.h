@@ -105,10 +105,12 @@ public:
         return P >= Length ? P - Length : P;
     }
 
-    // The shortest way round from one place to another.
+    // The shortest way round from one place to another (both within a few laps of the border).
     long double Apart(long double P, long double Q) const
     {
-        const long double D = std::fmod(std::fabs(P - Q), Length);
+        long double D = std::fabs(P - Q);
+        while (D >= Length)
+            D -= Length;
         return std::min(D, Length - D);
     }
 
@@ -143,38 +145,29 @@ private:
 
 // The places t_i that minimise sum (t_i - s_i)^2 for places `S` in their
 // order round the border, with neighbours at least `Gap` apart and the cycle
-// closing within `Length`. A solution of the chain (one neighbour constraint
-// dropped) that keeps the dropped one is the cycle's solution; when all are
-// tight, every gap is `Gap`. So: every cut, and the all-tight layout, and the
-// feasible one that costs least.
+// closing within `Length`. Dropping one neighbour constraint leaves a chain,
+// solved exactly by pool adjacent violators; a chain solution that keeps the
+// dropped constraint is the cycle's solution (it is optimal for a problem with
+// fewer constraints, and feasible). So: the cuts one by one, the widest gap
+// before first, until one is kept; if none is, every gap is tight, and each is
+// `Gap`.
 inline std::vector<long double> CyclicSpread(const std::vector<long double>& S, long double Gap, long double Length)
 {
     const size_t N = S.size();
     if (N < 2)
         return S;
-    auto Cost = [&](const std::vector<long double>& T) {
-        long double Sum = 0;
-        for (size_t i = 0; i < N; ++i)
-            Sum += (T[i] - S[i]) * (T[i] - S[i]);
-        return Sum;
-    };
-    std::vector<long double> Best(N), T(N), V(N), Sums(N);
+    std::vector<size_t> Cuts(N); // cut c drops the constraint between c and the one after it
+    std::iota(Cuts.begin(), Cuts.end(), 0);
+    auto Ahead = [&](size_t c) { return c + 1 < N ? S[c + 1] - S[c] : S[0] + Length - S[c]; };
+    std::stable_sort(Cuts.begin(), Cuts.end(), [&](size_t a, size_t b) { return Ahead(a) > Ahead(b); });
+    std::vector<long double> T(N), Sums(N);
     std::vector<size_t> Ends(N);
-    long double Mean = 0;
-    for (size_t i = 0; i < N; ++i)
-        Mean += S[i] - i * Gap;
-    Mean /= N;
-    for (size_t i = 0; i < N; ++i)
-        Best[i] = Mean + i * Gap;
-    long double BestCost = Cost(Best);
-    for (size_t First = 0; First < N; ++First) {
+    for (const size_t Cut : Cuts) {
+        const size_t First = (Cut + 1) % N;
+        auto At = [&](size_t j) { return First + j < N ? First + j : First + j - N; };
+        size_t Blocks = 0; // pool adjacent violators on s - j gap, along the chain from First
         for (size_t j = 0; j < N; ++j) {
-            const size_t i = (First + j) % N;
-            V[j] = S[i] + (i < First ? Length : 0) - j * Gap;
-        }
-        size_t Blocks = 0; // pool adjacent violators on V
-        for (size_t j = 0; j < N; ++j) {
-            Sums[Blocks] = V[j], Ends[Blocks] = j + 1, ++Blocks;
+            Sums[Blocks] = S[At(j)] + (At(j) < First ? Length : 0) - j * Gap, Ends[Blocks] = j + 1, ++Blocks;
             while (Blocks > 1) {
                 const size_t Before = Blocks > 2 ? Ends[Blocks - 3] : 0, Mid = Ends[Blocks - 2];
                 if (Sums[Blocks - 2] / (Mid - Before) <= Sums[Blocks - 1] / (Ends[Blocks - 1] - Mid))
@@ -184,15 +177,18 @@ inline std::vector<long double> CyclicSpread(const std::vector<long double>& S, 
         }
         for (size_t b = 0, j = 0; b < Blocks; ++b)
             for (const size_t From = j; j < Ends[b]; ++j)
-                T[(First + j) % N] = Sums[b] / (Ends[b] - From) + j * Gap - ((First + j) % N < First ? Length : 0);
-        const size_t Last = (First + N - 1) % N; // lifted by a lap unless the cut is at the start
-        if (T[First] + Length - (T[Last] + (Last < First ? Length : 0)) < Gap - 1e-9L)
-            continue;
-        const long double C = Cost(T);
-        if (C < BestCost)
-            BestCost = C, Best = T;
+                T[At(j)] = Sums[b] / (Ends[b] - From) + j * Gap - (At(j) < First ? Length : 0);
+        const size_t Last = At(N - 1); // lifted by a lap unless the cut is at the end
+        if (T[First] + Length - (T[Last] + (Last < First ? Length : 0)) >= Gap - 1e-9L)
+            return T;
     }
-    return Best;
+    long double Mean = 0;
+    for (size_t i = 0; i < N; ++i)
+        Mean += S[i] - i * Gap;
+    Mean /= N;
+    for (size_t i = 0; i < N; ++i)
+        T[i] = Mean + i * Gap;
+    return T;
 }
 
 // How many border markers of n are shown for a border of `Length`.

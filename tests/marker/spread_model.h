@@ -41,19 +41,6 @@ inline Spread RunSpread(const Layout& L)
 
 inline bool OnTheBorder(const pw_marker& M) { return M.state == PW_MARKER_OFF_SCREEN || M.state == PW_MARKER_BEHIND; }
 
-inline uint32_t BitsOf(float Value)
-{
-    uint32_t Out;
-    std::memcpy(&Out, &Value, sizeof Out);
-    return Out;
-}
-
-inline bool SameBits(const pw_marker& A, const pw_marker& B)
-{
-    return A.state == B.state && BitsOf(A.x) == BitsOf(B.x) && BitsOf(A.y) == BitsOf(B.y) &&
-        BitsOf(A.angle) == BitsOf(B.angle) && BitsOf(A.distance) == BitsOf(B.distance);
-}
-
 // The border of a frame and the place of a point on it: the arc length
 // clockwise on screen from where the ray towards the inner area's top-left
 // corner meets it.
@@ -261,8 +248,8 @@ inline std::string SpreadFault(const Layout& In, const Spread& Out, const Border
         const size_t i = Order[r];
         const pw_marker &Was = In.Markers[i], &Is = Out.Markers[i];
         const std::string Name = "shown marker " + std::to_string(i);
-        if (Is.state != Was.state || BitsOf(Is.angle) != BitsOf(Was.angle) ||
-            BitsOf(Is.distance) != BitsOf(Was.distance) || Out.ShownAs[i] != i)
+        if (Is.state != Was.state || Bits(Is.angle) != Bits(Was.angle) ||
+            Bits(Is.distance) != Bits(Was.distance) || Out.ShownAs[i] != i)
             return Name + ": its state, angle, distance or shown_as changed";
         // On a side exactly (Place says), or on the ellipse to float precision.
         const std::string Off = B.A.Ellipse ? BorderFault(Is, In.Frame, Is.x - B.A.CentreX, Is.y - B.A.CentreY) : "";
@@ -296,8 +283,8 @@ inline std::string SpreadFault(const Layout& In, const Spread& Out, const Border
         const bool Free = K == 1 || (T[First] - Prev > In.Gap + 1e-6L && Next - T[First] > In.Gap + 1e-6L);
         const size_t i = Order[First];
         if (End == First + 1 && Free && std::fabs(T[First] - S[First]) <= 1e-12L * B.Length &&
-            (BitsOf(Out.Markers[i].x) != BitsOf(In.Markers[i].x) ||
-             BitsOf(Out.Markers[i].y) != BitsOf(In.Markers[i].y)))
+            (Bits(Out.Markers[i].x) != Bits(In.Markers[i].x) ||
+             Bits(Out.Markers[i].y) != Bits(In.Markers[i].y)))
             return "shown marker " + std::to_string(i) + " was not to move, but its x or y changed";
     }
     // Neighbours round the border at least the gap apart.
@@ -319,13 +306,13 @@ inline std::string SpreadFault(const Layout& In, const Spread& Out, const Border
             continue;
         const pw_marker &Was = In.Markers[i], &Is = Out.Markers[i];
         const std::string Name = "hidden marker " + std::to_string(i);
-        if (Is.state != PW_MARKER_HIDDEN || BitsOf(Is.angle) != BitsOf(Was.angle) ||
-            BitsOf(Is.distance) != BitsOf(Was.distance))
+        if (Is.state != PW_MARKER_HIDDEN || Bits(Is.angle) != Bits(Was.angle) ||
+            Bits(Is.distance) != Bits(Was.distance))
             return Name + ": not HIDDEN, or its angle or distance changed";
         const size_t By = Out.ShownAs[i];
         if (By >= Count || !IsShown[By])
             return Name + " shown by " + std::to_string(By) + ", which is not shown";
-        if (BitsOf(Is.x) != BitsOf(Out.Markers[By].x) || BitsOf(Is.y) != BitsOf(Out.Markers[By].y))
+        if (Bits(Is.x) != Bits(Out.Markers[By].x) || Bits(Is.y) != Bits(Out.Markers[By].y))
             return Name + " is not where the marker that shows it is";
         long double Nearest = INFINITY;
         for (size_t j : Order)

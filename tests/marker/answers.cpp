@@ -15,7 +15,8 @@
 // line, the frame (6 floats and its shape), the gap, the count, P or - for
 // priorities or none, each marker (state, x, y, angle, distance, and its
 // priority after P), then "=", the return value, and each marker after it:
-// state, x, y and shown_as.
+// state, x, y and shown_as. "marker_answers --layouts" gives them for the
+// layouts on its standard input, in that form without the "=" and after it.
 #include "tests/marker/cases.h"
 #include "tests/marker/random_views.h"
 #include "tests/marker/spread_layouts.h"
@@ -169,6 +170,33 @@ int Views()
     return 0;
 }
 
+int Layouts()
+{
+    for (float Frame[6]; ReadBits(Frame, 6);) {
+        Layout L{};
+        int Shape;
+        size_t Count;
+        char Priority[2];
+        if (std::scanf("%d", &Shape) != 1 || !ReadBits(&L.Gap, 1) || std::scanf("%zu %1[P-]", &Count, Priority) != 2)
+            throw std::runtime_error("a layout is 6 floats, a shape, a gap, a count and P or -, then its markers");
+        L.Frame = {Frame[0], Frame[1], Frame[2], Frame[3], Frame[4], Frame[5], static_cast<pw_marker_shape>(Shape)};
+        L.HasPriority = Priority[0] == 'P';
+        L.Markers.resize(Count);
+        L.Priority.resize(L.HasPriority ? Count : 0);
+        for (size_t i = 0; i < Count; ++i) {
+            pw_marker& M = L.Markers[i];
+            int State;
+            float Fields[4];
+            if (std::scanf("%d", &State) != 1 || !ReadBits(Fields, 4) ||
+                (L.HasPriority && !ReadBits(&L.Priority[i], 1)))
+                throw std::runtime_error("a marker is its state, x, y, angle and distance, and its priority after P");
+            M = {static_cast<pw_marker_state>(State), Fields[0], Fields[1], Fields[2], Fields[3]};
+        }
+        PrintLayout(L);
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int Count, char** Arguments)
@@ -176,6 +204,8 @@ int main(int Count, char** Arguments)
     try {
         if (Count == 2 && std::strcmp(Arguments[1], "--views") == 0)
             return Views();
+        if (Count == 2 && std::strcmp(Arguments[1], "--layouts") == 0)
+            return Layouts();
         if (Count == 2 && std::strcmp(Arguments[1], "--spread-named") == 0) {
             for (const Layout& L : NamedLayouts())
                 PrintLayout(L);
@@ -196,7 +226,9 @@ int main(int Count, char** Arguments)
         std::fprintf(stderr, "marker_answers: %s\n", Fault.what());
         return 1;
     }
-    std::fprintf(stderr,
-                 "usage: marker_answers TABLE | --random COUNT | --large COUNT | --views | --spread COUNT | --spread-named\n");
+    std::fprintf(
+        stderr,
+        "usage: marker_answers TABLE | --random COUNT | --large COUNT | --views | --spread COUNT | --spread-named | "
+        "--layouts\n");
     return 2;
 }

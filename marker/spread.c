@@ -528,12 +528,12 @@ static void merge_sort(entry* items, entry* spare, size_t count)
  * a pass (each pass stable), skipping the bytes that all keys share. */
 static void radix_sort(entry* items, entry* spare, size_t count, size_t* counters)
 {
-    memset(counters, 0, DIGITS * 256 * sizeof *counters);
+    memset(counters, 0, sizeof *counters * 256 * DIGITS);
     for (size_t i = 0; i < count; ++i)
-        for (int d = 0; d < DIGITS; ++d)
+        for (size_t d = 0; d < DIGITS; ++d)
             ++counters[256 * d + ((items[i].key >> (8 * d)) & 255)];
     entry *from = items, *to = spare;
-    for (int d = 0; d < DIGITS; ++d) {
+    for (size_t d = 0; d < DIGITS; ++d) {
         size_t* place = counters + 256 * d;
         if (place[(from[0].key >> (8 * d)) & 255] == count)
             continue;
@@ -575,7 +575,7 @@ static void choose_first(entry* items, entry* spare, size_t count, size_t k, siz
     const entry* candidates = items;
     size_t remaining = count, need = k; /* how many more to take among the candidates */
     uint64_t prefix = 0;
-    for (int d = DIGITS - 1; d >= 0; --d) {
+    for (size_t d = DIGITS; d-- > 0;) {
         memset(counters, 0, 256 * sizeof *counters);
         for (size_t i = 0; i < remaining; ++i)
             ++counters[(candidates[i].key >> (8 * d)) & 255];
@@ -862,7 +862,7 @@ static int on_border(const pw_marker* m) { return m->state == PW_MARKER_OFF_SCRE
  * doubles. */
 #define PER_MARKER (2 * sizeof(entry) + 2 * sizeof(double) + 3 * sizeof(size_t) + 1)
 #define WORK_EXTRA (sizeof(arc_table) + sizeof(double) + 8)
-#define COUNTERS (DIGITS * 256 * sizeof(size_t))
+#define COUNTERS (sizeof(size_t) * 256 * DIGITS)
 
 size_t pw_marker_spread_work_size(size_t count)
 {
@@ -894,7 +894,7 @@ int pw_marker_spread(const pw_marker_frame* frame, float gap, pw_marker* markers
     double* places = (double*)(void*)(spare + count);
     double* prefix = places + count;
     size_t* counters = (size_t*)(void*)(prefix + count + 1);
-    size_t* index = counters + (count >= RADIX_FROM ? DIGITS * 256 : 0);
+    size_t* index = counters + (count >= RADIX_FROM ? (size_t)DIGITS * 256 : 0);
     size_t* lower = index + count;
     size_t* upper = lower + count;
     unsigned char* shown = (unsigned char*)(upper + count);

@@ -182,12 +182,14 @@ std::vector<Layout> NamedLayouts()
     // Thirty in a fan, nearer as the index grows.
     auto Thirty = [](const pw_marker_frame& Frame) {
         std::vector<pw_marker> Markers;
+        Markers.reserve(30);
         for (int i = 0; i < 30; ++i)
             Markers.push_back(AtAngle(Frame, -1 + 0.1 * i, 30 - i, i % 4 == 0));
         return Markers;
     };
     Layouts.push_back(Named("more markers than fit, the nearest shown", Box, 100, Thirty(Box)));
     std::vector<float> Ranks;
+    Ranks.reserve(30);
     for (int i = 0; i < 30; ++i)
         Ranks.push_back(i % 7 == 0 ? NaN : static_cast<float>(i % 3));
     Layouts.push_back(Named("more markers than fit, priorities with ties and NaN", Box, 100, Thirty(Box), Ranks));
@@ -195,16 +197,19 @@ std::vector<Layout> NamedLayouts()
     Layouts.push_back(Named("gap 0", Box, 0, Thirty(Box)));
 
     std::vector<pw_marker> Fourteen;
+    Fourteen.reserve(14);
     for (int i = 0; i < 14; ++i)
         Fourteen.push_back(AtAngle(Box, 0.2 * i, 10, false));
     Layouts.push_back(Named("a full border: n gaps make its length", Box, 100, Fourteen));
 
     std::vector<pw_marker> Wrap;
+    Wrap.reserve(7);
     for (int i = 0; i < 7; ++i)
         Wrap.push_back(AtAngle(Oval, -Pi * 0.75 + 0.02 * (i - 3), 10, false));
     Layouts.push_back(Named("a cluster across the start point", Oval, 30, Wrap));
 
     std::vector<pw_marker> Corners;
+    Corners.reserve(8);
     for (int c = 0; c < 4; ++c)
         Corners.push_back(AtCorner(Square, c, 5));
     for (int i = 0; i < 4; ++i)

@@ -252,9 +252,9 @@ inline std::string SpreadFault(const Layout& In, const Spread& Out, const Border
             Order.push_back(i);
     }
     std::stable_sort(Order.begin(), Order.end(), [&](size_t a, size_t b) { return Before[a] < Before[b]; });
-    std::vector<long double> S;
-    for (size_t i : Order)
-        S.push_back(Before[i]);
+    std::vector<long double> S(K);
+    for (size_t r = 0; r < K; ++r)
+        S[r] = Before[Order[r]];
     const std::vector<long double> T = CyclicSpread(S, In.Gap, B.Length);
     std::vector<long double> Expected(Count, NAN);
     for (size_t r = 0; r < K; ++r) {
@@ -268,7 +268,7 @@ inline std::string SpreadFault(const Layout& In, const Spread& Out, const Border
         const std::string Off = B.A.Ellipse ? BorderFault(Is, In.Frame, Is.x - B.A.CentreX, Is.y - B.A.CentreY) : "";
         After[i] = B.Place(Is.x, Is.y);
         if (std::isnan(After[i]) || !Off.empty())
-            return Name + " is off the border at (" + std::to_string(Is.x) + ", " + std::to_string(Is.y) + ") " + Off;
+            return Name + " is off the border at (" + std::to_string(Is.x) + ", " + std::to_string(Is.y) + ") " += Off;
     }
     // Each run of places within 1e-9 px of the next may come in either order
     // (the library's places and the model's differ by more than that): its
@@ -301,9 +301,9 @@ inline std::string SpreadFault(const Layout& In, const Spread& Out, const Border
             return "shown marker " + std::to_string(i) + " was not to move, but its x or y changed";
     }
     // Neighbours round the border at least the gap apart.
-    std::vector<long double> Places;
-    for (size_t i : Order)
-        Places.push_back(After[i]);
+    std::vector<long double> Places(K);
+    for (size_t r = 0; r < K; ++r)
+        Places[r] = After[Order[r]];
     std::sort(Places.begin(), Places.end());
     for (size_t r = 0; K >= 2 && r < K; ++r) {
         const long double Ahead = r + 1 < K ? Places[r + 1] - Places[r] : Places[0] + B.Length - Places[r];

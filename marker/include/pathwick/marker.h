@@ -112,7 +112,7 @@ PW_MARKER_API size_t pw_marker_place_many(const float model_view[16], const floa
  * pw_marker_spread_work_size(count). An inner area with no width or no height
  * has no border to spread along: every marker stays, and it returns 1. */
 
-/* The bytes of `work` that pw_marker_spread needs for `count` markers: about 7 KB, 73 a marker, and 16 KB more
+/* The bytes of `work` that pw_marker_spread needs for `count` markers: about 10 KB, 73 a marker, and 16 KB more
  * from 1024 markers on (61 and 8 KB where size_t has 32 bits); SIZE_MAX if a size_t cannot count them. */
 PW_MARKER_API size_t pw_marker_spread_work_size(size_t count);
 

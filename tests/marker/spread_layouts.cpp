@@ -230,6 +230,15 @@ std::vector<Layout> NamedLayouts()
     std::vector<pw_marker> OnTheLine(4, Toward(Met, 1, 1, 5, false));
     Layouts.push_back(Named("insets that meet: no border", Met, 20, OnTheLine));
     Layouts.push_back(Named("a gap past the border's length: one shown", Oval, 5000, Thirty(Oval)));
+    // Ellipses too flat for the library's table of arcs: every arc from Carlson's integrals.
+    for (const pw_marker_frame Flat : {pw_marker_frame{4000, 0.5F, 0, 0, 0, 0, PW_MARKER_ELLIPSE},
+                                       pw_marker_frame{0.5F, 4000, 0, 0, 0, 0, PW_MARKER_ELLIPSE}}) {
+        std::vector<pw_marker> Markers = Thirty(Flat);
+        for (int i = 0; i < 10; ++i)
+            Markers.push_back(AtAngle(Flat, 1.5 + 0.01 * i, 5, i % 2 == 0));
+        Layouts.push_back(
+            Named(Flat.width > Flat.height ? "a very flat ellipse" : "a very tall ellipse", Flat, 40, Markers));
+    }
     return Layouts;
 }
 

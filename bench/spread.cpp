@@ -5,8 +5,8 @@
 // the same order as the places: the angle of the point scaled to the unit
 // circle). Each iteration starts from a fresh copy of the markers (the floor
 // from a fresh copy of the places).
-#include "views/views.h"
 #include "pathwick/marker.h"
+#include "views/views.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,6 +5,8 @@
  * of our own, so that every build gives the same bits. */
 #include "pathwick/marker.h"
 
+#include "frame.h"
+
 #include <math.h>
 #include <stdint.h>
 #include <string.h>
@@ -28,6 +30,25 @@ typedef struct block {
 } block;
 typedef char block_fits_an_entry[sizeof(block) == sizeof(entry) ? 1 : -1];
 
+/* The arc of a quarter of the ellipse as a function of its rational
+ * parameter u in [0, 1] (see quarter_point), on panels: a Chebyshev
+ * interpolant of degree NODES - 1 on each, kept as powers of t, the panel
+ * scaled to [-1, 1]; and where to start looking for the panel of a parameter
+ * or an arc. */
+#define PANELS 64
+#define NODES 12
+#define GRID 512
+typedef struct arc_table {
+    size_t panels;
+    double knot[PANELS + 1];              /* u at the panels' ends */
+    double arc[PANELS + 1];               /* the arc there */
+    double speed[PANELS + 1];             /* and how fast it grows with u */
+    double middle[PANELS], scale[PANELS]; /* the panel's middle, and 2 / its width */
+    double power[PANELS][NODES];
+    unsigned char by_knot[GRID], by_arc[GRID]; /* the panel at each GRID-th of [0, 1] and of the quarter */
+} arc_table;
+typedef char table_arc_takes_twelve[NODES == 12 ? 1 : -1];
+
 /* The inner area's border, as pw_marker_place sees it, and its arc length:
  * measured clockwise on screen (y down) from where the ray from the centre
  * towards the top-left corner meets the border. */
@@ -36,33 +57,14 @@ typedef struct border {
     double centre_x, centre_y, half_width, half_height;
     double width, height; /* the rectangle's sides */
     int ellipse;
-    double ratio2, k2;     /* the ellipse: (b / a)^2 and 1 - (b / a)^2, a and b its semi-axes */
-    double quarter, start; /* a quarter's length; the arc from the start to the top vertex */
+    double ratio2, k2;            /* the ellipse: (b / a)^2 and 1 - (b / a)^2, a and b its semi-axes */
+    double per_width, per_height; /* 1 / a and 1 / b */
+    double quarter, start;        /* a quarter's length; the arc from the start to the top vertex */
     double length;
+    const arc_table* table; /* NULL: every arc from Carlson's integrals */
 } border;
 
 static double clamp(double value, double low, double high) { return value < low ? low : value > high ? high : value; }
-
-static float usable_inset(float inset) { return isfinite(inset) && inset > 0 ? inset : 0.0f; }
-
-/* The inner area along one axis, exactly as pw_marker_place computes it. */
-static void inner_span(float size, float inset_low, float inset_high, double* low, double* high)
-{
-    const double first = usable_inset(inset_low), second = usable_inset(inset_high);
-    const double sum = first + second;
-    if (sum > size) {
-        *low = *high = (float)(first * ((double)size / sum));
-        return;
-    }
-    *low = (float)first;
-    *high = (float)((double)size - second);
-}
-
-static int usable_frame(const pw_marker_frame* frame)
-{
-    return frame && isfinite(frame->width) && frame->width > 0 && isfinite(frame->height) && frame->height > 0 &&
-        ((int)frame->shape == PW_MARKER_RECTANGLE || (int)frame->shape == PW_MARKER_ELLIPSE);
-}
 
 /* Carlson's symmetric elliptic integrals R_F(x, y, z) and R_D(x, y, z) for
  * x, y >= 0 (not both 0) and z > 0, together, since they share the
@@ -113,7 +115,141 @@ static double quarter_arc(const border* e, double s, double c)
     return e->half_width * (s * rf - e->k2 * (s2 * s) * rd / 3);
 }
 
-static void prepare_border(const pw_marker_frame* frame, border* b)
+/* cos((2k + 1) pi / 24), k = 0..5: the Chebyshev points of the first kind
+ * on [-1, 1] for NODES = 12, with their negatives. */
+static const double chebyshev_point[NODES / 2] = {0.9914448613738104, 0.9238795325112867, 0.7933533402912352,
+                                                  0.6087614290087207, 0.3826834323650898, 0.1305261922200516};
+
+/* The point of a quarter at the rational parameter u = tan(phi / 2):
+ * s = sin phi = 2u / (1 + u^2), c = cos phi = (1 - u^2) / (1 + u^2). */
+static void at_parameter(double u, double* s, double* c)
+{
+    const double denominator = 1 + u * u;
+    *s = 2 * u / denominator;
+    *c = (1 - u) * (1 + u) / denominator;
+}
+
+/* How fast the arc grows with u: sqrt(a^2 c^2 + b^2 s^2) 2 / (1 + u^2). */
+static double arc_speed(const border* e, double u)
+{
+    const double denominator = 1 + u * u, across = e->half_width * ((1 - u) * (1 + u)), along = 2 * e->half_height * u;
+    return 2 * sqrt(across * across + along * along) / (denominator * denominator);
+}
+
+/* The table of the quarter's arc. As a function of u, the arc is analytic
+ * but for the zeros of a^2 (1 - u^2)^2 + 4 b^2 u^2 and u = +-i; the nearest
+ * to [0, 1] lie at (x, +-y): (sqrt(1 - r^2), r) for r = b / a <= 1, else
+ * (0, 1 / (r + sqrt(r^2 - 1))). Each panel [p, q] is an eighth of the
+ * distance from p to them wide, so that they lie at least 7 (q - p) from it,
+ * outside the Bernstein ellipse of parameter rho = 15 + sqrt(224) > 29.9
+ * about it: the interpolant's error is then below 4 M rho^-11 / (rho - 1)
+ * < 1e-17 M, M the largest arc there, about the quarter's (Trefethen,
+ * Approximation Theory and Approximation Practice, theorem 8.2). The values
+ * at the points come from Carlson's integrals. Returns 0, leaving every arc
+ * to Carlson, for an ellipse so flat (beyond about 1000 : 1 wide, 300 : 1
+ * tall) that PANELS are too few. */
+static int build_table(const border* e, arc_table* table)
+{
+    const double ratio = e->half_height / e->half_width;
+    const double near_x = ratio <= 1 ? sqrt((1 - ratio) * (1 + ratio)) : 0;
+    const double near_y = ratio <= 1 ? ratio : 1 / (ratio + sqrt((ratio - 1) * (ratio + 1)));
+    size_t count = 0;
+    table->knot[0] = 0;
+    table->arc[0] = 0;
+    for (double p = 0; p < 1; ++count) {
+        if (count == PANELS)
+            return 0;
+        double q = p + sqrt((p - near_x) * (p - near_x) + near_y * near_y) / 8;
+        if (q > 1)
+            q = 1;
+        double value[NODES];
+        for (int k = 0; k < NODES; ++k) {
+            const double x = k < NODES / 2 ? chebyshev_point[k] : -chebyshev_point[NODES - 1 - k];
+            double s, c;
+            at_parameter((p + q) / 2 + (q - p) / 2 * x, &s, &c);
+            value[k] = quarter_arc(e, s, c);
+        }
+        /* c_j = (2 / N) sum over the points of value T_j(x), the first halved. */
+        double coefficient[NODES] = {0};
+        for (int k = 0; k < NODES; ++k) {
+            const double x = k < NODES / 2 ? chebyshev_point[k] : -chebyshev_point[NODES - 1 - k];
+            double before = 1, now = x;
+            coefficient[0] += value[k];
+            for (int j = 1; j < NODES; ++j) {
+                coefficient[j] += value[k] * now;
+                const double next = 2 * x * now - before;
+                before = now;
+                now = next;
+            }
+        }
+        for (int j = 0; j < NODES; ++j)
+            coefficient[j] = coefficient[j] * 2 / NODES;
+        coefficient[0] /= 2;
+        /* Into powers of t: T_{j+1} = 2t T_j - T_{j-1}, with integer
+         * coefficients, exact in double. The powers' coefficients grow like
+         * (1 + sqrt(2))^j, but the c_j fall faster (by rho > 29 a degree), so
+         * the sum loses nothing to cancellation. */
+        double before[NODES] = {1}, now[NODES] = {0, 1}, *power = table->power[count];
+        for (int i = 0; i < NODES; ++i)
+            power[i] = coefficient[0] * before[i] + coefficient[1] * now[i];
+        for (int j = 2; j < NODES; ++j) {
+            double next[NODES];
+            for (int i = 0; i < NODES; ++i)
+                next[i] = (i > 0 ? 2 * now[i - 1] : 0) - before[i];
+            for (int i = 0; i < NODES; ++i) {
+                power[i] += coefficient[j] * next[i];
+                before[i] = now[i];
+                now[i] = next[i];
+            }
+        }
+        double s, c;
+        at_parameter(q, &s, &c);
+        table->knot[count + 1] = q;
+        table->arc[count + 1] = q < 1 ? quarter_arc(e, s, c) : e->quarter;
+        table->speed[count + 1] = arc_speed(e, q);
+        table->middle[count] = (p + q) / 2;
+        table->scale[count] = 2 / (q - p);
+        p = q;
+    }
+    table->panels = count;
+    table->speed[0] = arc_speed(e, 0);
+    for (size_t c = 0, j = 0, k = 0; c < GRID; ++c) {
+        while (j + 1 < count && table->knot[j + 1] <= (double)c / GRID)
+            ++j;
+        while (k + 1 < count && table->arc[k + 1] <= (double)c / GRID * e->quarter)
+            ++k;
+        table->by_knot[c] = (unsigned char)j;
+        table->by_arc[c] = (unsigned char)k;
+    }
+    return 1;
+}
+
+/* The last panel whose `ends` value (knot or arc) is at most `value`, from
+ * the panel at `share` (of [0, 1]) in `grid`: a step or none, mostly. */
+static size_t panel_of(const arc_table* table, const double* ends, const unsigned char* grid, double value,
+                       double share)
+{
+    const double cell = share * GRID;
+    size_t j = grid[cell < GRID - 1 ? (size_t)cell : GRID - 1];
+    while (j > 0 && ends[j] > value)
+        --j;
+    while (j + 1 < table->panels && ends[j + 1] <= value)
+        ++j;
+    return j;
+}
+
+/* The interpolant of panel j at u, by Estrin's scheme (pairs, then pairs of
+ * pairs: a short chain of dependent operations). */
+static double table_arc(const arc_table* table, size_t j, double u)
+{
+    const double t = (u - table->middle[j]) * table->scale[j], t2 = t * t, t4 = t2 * t2;
+    const double* m = table->power[j];
+    const double low = (m[0] + m[1] * t) + (m[2] + m[3] * t) * t2 + ((m[4] + m[5] * t) + (m[6] + m[7] * t) * t2) * t4;
+    const double high = (m[8] + m[9] * t) + (m[10] + m[11] * t) * t2;
+    return low + high * (t4 * t4);
+}
+
+static void prepare_border(const pw_marker_frame* frame, border* b, arc_table* table)
 {
     inner_span(frame->width, frame->inset_left, frame->inset_right, &b->left, &b->right);
     inner_span(frame->height, frame->inset_top, frame->inset_bottom, &b->top, &b->bottom);
@@ -125,13 +261,17 @@ static void prepare_border(const pw_marker_frame* frame, border* b)
     b->height = b->bottom - b->top;
     b->ellipse = frame->shape == PW_MARKER_ELLIPSE;
     b->length = 2 * (b->width + b->height);
+    b->table = NULL;
     if (b->ellipse && b->half_width > 0 && b->half_height > 0) {
         const double ratio = b->half_height / b->half_width;
         b->ratio2 = ratio * ratio;
+        b->per_width = 1 / b->half_width;
+        b->per_height = 1 / b->half_height;
         b->k2 = (1 - ratio) * (1 + ratio);
         b->quarter = quarter_arc(b, 1, 0);
         b->start = quarter_arc(b, sqrt(0.5), sqrt(0.5));
         b->length = 4 * b->quarter;
+        b->table = build_table(b, table) ? table : NULL;
     }
 }
 
@@ -200,59 +340,78 @@ static void rectangle_point(const border* r, double place, double* x, double* y)
  * top-right, bottom-right, bottom-left, top-left. */
 static double ellipse_place(const border* e, float fx, float fy)
 {
-    const double ux = (fx - e->centre_x) / e->half_width, uy = (fy - e->centre_y) / e->half_height;
+    const double ux = (fx - e->centre_x) * e->per_width, uy = (fy - e->centre_y) * e->per_height;
     const double r = sqrt(ux * ux + uy * uy);
     if (!(r > 0) || !isfinite(r))
         return 0;
-    const double arc = quarter_arc(e, fabs(ux) / r, fabs(uy) / r), q = e->quarter;
-    double from_top;
-    if (uy < 0 && ux >= 0)
-        from_top = arc;
-    else if (uy >= 0 && ux > 0)
-        from_top = 2 * q - arc;
-    else if (uy > 0 && ux <= 0)
-        from_top = 2 * q + arc;
-    else
-        from_top = 4 * q - arc;
-    return wrap(from_top + e->start, e->length);
+    double arc;
+    if (e->table) {
+        const double u = fabs(ux) / (r + fabs(uy)); /* tan(phi / 2) = s / (1 + c) */
+        arc = table_arc(e->table, panel_of(e->table, e->table->knot, e->table->by_knot, u, u), u);
+    } else {
+        arc = quarter_arc(e, fabs(ux) / r, fabs(uy) / r);
+    }
+    const double q = e->quarter;
+    /* arc, 2q - arc, 2q + arc or 4q - arc by quarter, chosen without a branch
+     * (on the axes two quarters give the same place). */
+    const int right = ux >= 0, below = uy >= 0;
+    const double from_top = (below ? 2 * q : right ? 0 : 4 * q) + (below == right ? -arc : arc);
+    const double place = from_top + e->start;
+    return place >= e->length ? place - e->length : place;
 }
 
 /* The point of a quarter whose arc from its top or bottom vertex is `arc`, in
  * [0, quarter], as (s, c) of quarter_arc. Newton's method on the rational
- * parameter u = tan(phi / 2), s = 2u / (1 + u^2), c = (1 - u^2) / (1 + u^2),
- * whose arc grows with u at the rate sqrt(a^2 c^2 + b^2 s^2) 2 / (1 + u^2);
- * kept inside a bracket that every step narrows, bisecting where Newton would
- * leave it, until the step vanishes. */
+ * parameter u = tan(phi / 2), on the table's interpolant within its panel
+ * (else on Carlson's arc over all of [0, 1]); kept inside a bracket that every
+ * step narrows, bisecting where Newton would leave it, until the step
+ * vanishes. */
 static void quarter_point(const border* e, double arc, double* s, double* c)
 {
-    double low = 0, high = 1, u = arc / e->quarter;
-    if (!(u > 0) || u >= 1) {
-        *s = u >= 1 ? 1 : 0;
-        *c = u >= 1 ? 0 : 1;
+    if (!(arc > 0) || arc >= e->quarter) {
+        at_parameter(arc > 0 ? 1 : 0, s, c);
         return;
     }
+    /* The bracket: the table's panel that holds the arc, starting from the
+     * cubic through its ends' parameters and slopes (the inverse's Hermite
+     * interpolant); else all of [0, 1]. */
+    const arc_table* table = e->table;
+    size_t j = 0;
+    double low = 0, high = 1, u = arc / e->quarter, close = 0x1p-52;
+    if (table) {
+        j = panel_of(table, table->arc, table->by_arc, arc, arc / e->quarter);
+        low = table->knot[j];
+        high = table->knot[j + 1];
+        const double width = table->arc[j + 1] - table->arc[j], a = (arc - table->arc[j]) / width;
+        const double a2 = a * a, a3 = a2 * a;
+        u = (2 * a3 - 3 * a2 + 1) * low + (a3 - 2 * a2 + a) * (width / table->speed[j]) + (3 * a2 - 2 * a3) * high +
+            (a3 - a2) * (width / table->speed[j + 1]);
+        if (!(u >= low && u <= high))
+            u = (low + high) / 2;
+        /* Within a panel the arc's second derivative is at most about its
+         * first over the panel's width, so a Newton step of less than
+         * 2^-26 of the width leaves an error of order 2^-52 of it. */
+        close = 0x1p-26 * (high - low);
+    }
     for (int step = 0; step < 200; ++step) {
-        const double denominator = 1 + u * u;
-        const double su = 2 * u / denominator, cu = (1 - u) * (1 + u) / denominator;
-        const double miss = quarter_arc(e, su, cu) - arc;
+        double su, cu;
+        at_parameter(u, &su, &cu);
+        const double miss = (table ? table_arc(table, j, u) : quarter_arc(e, su, cu)) - arc;
         if (miss == 0)
             break;
         if (miss < 0)
             low = u;
         else
             high = u;
-        const double a_c = e->half_width * cu, b_s = e->half_height * su;
-        double next = u - miss / (sqrt(a_c * a_c + b_s * b_s) * 2 / denominator);
+        double next = u - miss / arc_speed(e, u);
         if (!(next > low && next < high))
             next = (low + high) / 2;
         const double change = fabs(next - u);
         u = next;
-        if (change <= 0x1p-52 || high - low <= 0x1p-52)
+        if (change <= close || high - low <= 0x1p-52)
             break;
     }
-    const double denominator = 1 + u * u;
-    *s = 2 * u / denominator;
-    *c = (1 - u) * (1 + u) / denominator;
+    at_parameter(u, s, c);
 }
 
 static void ellipse_point(const border* e, double place, double* x, double* y)
@@ -350,12 +509,12 @@ static void merge_sort(entry* items, entry* spare, size_t count)
  * a pass (each pass stable), skipping the bytes that all keys share. */
 static void radix_sort(entry* items, entry* spare, size_t count, size_t* counters)
 {
-    memset(counters, 0, DIGITS * 256 * sizeof *counters);
+    memset(counters, 0, sizeof *counters * 256 * DIGITS);
     for (size_t i = 0; i < count; ++i)
-        for (int d = 0; d < DIGITS; ++d)
+        for (size_t d = 0; d < DIGITS; ++d)
             ++counters[256 * d + ((items[i].key >> (8 * d)) & 255)];
     entry *from = items, *to = spare;
-    for (int d = 0; d < DIGITS; ++d) {
+    for (size_t d = 0; d < DIGITS; ++d) {
         size_t* place = counters + 256 * d;
         if (place[(from[0].key >> (8 * d)) & 255] == count)
             continue;
@@ -384,34 +543,39 @@ static void sort_entries(entry* items, entry* spare, size_t count, size_t* count
 
 /* Marks in `chosen` the `k` of `count` items (in index order) that a stable
  * sort would put first, 0 < k < count, by finding the k-th key a byte at a
- * time from the top. */
+ * time from the top, keeping in `spare` only the keys still in question. */
 static void choose_first(entry* items, entry* spare, size_t count, size_t k, size_t* counters, unsigned char* chosen)
 {
-    memset(chosen, 0, count ? items[count - 1].index + 1 : 0);
+    memset(chosen, 0, items[count - 1].index + 1);
     if (count < RADIX_FROM) {
         merge_sort(items, spare, count);
         for (size_t i = 0; i < k; ++i)
             chosen[items[i].index] = 1;
         return;
     }
-    uint64_t prefix = 0, mask = 0;
-    size_t need = k; /* how many more to take among the keys that share `prefix` */
-    for (int d = DIGITS - 1; d >= 0; --d) {
+    const entry* candidates = items;
+    size_t remaining = count, need = k; /* how many more to take among the candidates */
+    uint64_t prefix = 0;
+    for (size_t d = DIGITS; d-- > 0;) {
         memset(counters, 0, 256 * sizeof *counters);
-        for (size_t i = 0; i < count; ++i)
-            if ((items[i].key & mask) == prefix)
-                ++counters[(items[i].key >> (8 * d)) & 255];
+        for (size_t i = 0; i < remaining; ++i)
+            ++counters[(candidates[i].key >> (8 * d)) & 255];
         size_t b = 0;
         while (counters[b] < need)
             need -= counters[b++];
         prefix |= (uint64_t)b << (8 * d);
-        mask |= (uint64_t)255 << (8 * d);
         if (counters[b] == need) { /* all of this byte's keys are in: the first k end with them */
             const uint64_t last = prefix >> (8 * d);
             for (size_t i = 0; i < count; ++i)
                 chosen[items[i].index] = (items[i].key >> (8 * d)) <= last;
             return;
         }
+        size_t kept = 0;
+        for (size_t i = 0; i < remaining; ++i)
+            if (((candidates[i].key >> (8 * d)) & 255) == b)
+                spare[kept++] = candidates[i];
+        candidates = spare;
+        remaining = kept;
     }
     /* `prefix` is the k-th key; of the keys equal to it, the first `need`. */
     for (size_t i = 0; i < count; ++i)
@@ -629,15 +793,21 @@ static size_t lower_bound(const double* t, size_t n, double value)
 /* The position in t (the shown markers' new places, nondecreasing, spanning
  * less than `length`) of the one nearest to `place` round the border;
  * distances within TIE_PIXELS of the least are a tie, won by the lowest
- * marker index. */
-static size_t representative(const double* t, const size_t* index, size_t n, double place, double length)
+ * marker index. `*from` is where the search for the previous place ended:
+ * places that come in order (but for one lap) are found by walking on. */
+static size_t representative(const double* t, const size_t* index, size_t n, double place, double length, size_t* from)
 {
     double q = place; /* the same place, within [t_0, t_0 + length) */
     if (q < t[0])
         q += length;
     if (q >= t[0] + length)
         q -= length;
-    const size_t at = lower_bound(t, n, q);
+    size_t at = *from; /* the first position whose value is >= q */
+    if (at > 0 && !(t[at - 1] < q))
+        at = lower_bound(t, n, q);
+    while (at < n && t[at] < q)
+        ++at;
+    *from = at;
     const double before = at > 0 ? q - t[at - 1] : q - (t[n - 1] - length);
     const double after = at < n ? t[at] - q : t[0] + length - q;
     const double limit = (before < after ? before : after) + TIE_PIXELS;
@@ -667,12 +837,13 @@ static size_t representative(const double* t, const size_t* index, size_t n, dou
 
 static int on_border(const pw_marker* m) { return m->state == PW_MARKER_OFF_SCREEN || m->state == PW_MARKER_BEHIND; }
 
-/* The work's arrays, in this order from an 8-byte boundary: entries twice,
- * then doubles, size_t values and bytes, count of each (prefix one more);
- * from RADIX_FROM markers on, the radix sort's counters after the doubles. */
+/* The work, from an 8-byte boundary: the ellipse's table, then arrays of
+ * entries twice, doubles, size_t values and bytes, count of each (prefix one
+ * more); from RADIX_FROM markers on, the radix sort's counters after the
+ * doubles. */
 #define PER_MARKER (2 * sizeof(entry) + 2 * sizeof(double) + 3 * sizeof(size_t) + 1)
-#define WORK_EXTRA (sizeof(double) + 8)
-#define COUNTERS (DIGITS * 256 * sizeof(size_t))
+#define WORK_EXTRA (sizeof(arc_table) + sizeof(double) + 8)
+#define COUNTERS (sizeof(size_t) * 256 * DIGITS)
 
 size_t pw_marker_spread_work_size(size_t count)
 {
@@ -686,24 +857,25 @@ int pw_marker_spread(const pw_marker_frame* frame, float gap, pw_marker* markers
                      size_t* shown_as, void* work, size_t work_size)
 {
     const size_t need = pw_marker_spread_work_size(count);
-    if (!usable_frame(frame) || (!markers && count > 0) || !(gap >= 0) || !isfinite(gap) || !work || need == SIZE_MAX ||
+    if (!frame_usable(frame) || (!markers && count > 0) || !(gap >= 0) || !isfinite(gap) || !work || need == SIZE_MAX ||
         work_size < need)
         return 0;
     if (shown_as)
         for (size_t i = 0; i < count; ++i)
             shown_as[i] = i;
+    unsigned char* memory = (unsigned char*)work + (8 - (uintptr_t)work % 8) % 8;
+    arc_table* table = (arc_table*)(void*)memory;
     border b;
-    prepare_border(frame, &b);
+    prepare_border(frame, &b, table);
     if (!(b.half_width > 0 && b.half_height > 0))
         return 1;
 
-    unsigned char* memory = (unsigned char*)work + (8 - (uintptr_t)work % 8) % 8;
-    entry* sorted = (entry*)(void*)memory;
+    entry* sorted = (entry*)(void*)(table + 1);
     entry* spare = sorted + count;
     double* places = (double*)(void*)(spare + count);
     double* prefix = places + count;
     size_t* counters = (size_t*)(void*)(prefix + count + 1);
-    size_t* index = counters + (count >= RADIX_FROM ? DIGITS * 256 : 0);
+    size_t* index = counters + (count >= RADIX_FROM ? (size_t)DIGITS * 256 : 0);
     size_t* lower = index + count;
     size_t* upper = lower + count;
     unsigned char* shown = (unsigned char*)(upper + count);
@@ -766,11 +938,11 @@ int pw_marker_spread(const pw_marker_frame* frame, float gap, pw_marker* markers
         return 1;
 
     /* Each hidden marker where the shown one nearest its place is. */
-    for (size_t i = 0; i < n; ++i) {
+    for (size_t i = 0, from = 0; i < n; ++i) {
         const size_t hidden = sorted[i].index;
         if (shown[hidden])
             continue;
-        const size_t at = representative(places, index, m, place_of_key(sorted[i].key), b.length);
+        const size_t at = representative(places, index, m, place_of_key(sorted[i].key), b.length, &from);
         markers[hidden].x = markers[index[at]].x;
         markers[hidden].y = markers[index[at]].y;
         markers[hidden].state = PW_MARKER_HIDDEN;

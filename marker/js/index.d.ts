@@ -69,7 +69,8 @@ export interface MarkerLibrary {
      * marker, the index of the one that shows it (its own unless hidden), for count badges. The gap is along the
      * border, so across a corner markers are closer on screen. The same bits as the C library. Throws a TypeError for
      * columns of the wrong kind, a frame without a positive finite size, a negative or non-finite gap, or
-     * priorities of the wrong length. Needs no memory beyond that of `targets(n)` for n markers or fewer. */
+     * priorities of the wrong length. Spreading no more markers than the last `targets(n)` holds never grows the
+     * module's memory; more may, which empties that array as a later `targets()` would. */
     spread(out: Markers, frame: Frame, gap: number, priority?: ArrayLike<number> | null): Int32Array;
     /** The library's version, "MAJOR.MINOR.PATCH". */
     readonly version: string;

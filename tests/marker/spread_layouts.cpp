@@ -182,12 +182,14 @@ std::vector<Layout> NamedLayouts()
     // Thirty in a fan, nearer as the index grows.
     auto Thirty = [](const pw_marker_frame& Frame) {
         std::vector<pw_marker> Markers;
+        Markers.reserve(30);
         for (int i = 0; i < 30; ++i)
             Markers.push_back(AtAngle(Frame, -1 + 0.1 * i, 30 - i, i % 4 == 0));
         return Markers;
     };
     Layouts.push_back(Named("more markers than fit, the nearest shown", Box, 100, Thirty(Box)));
     std::vector<float> Ranks;
+    Ranks.reserve(30);
     for (int i = 0; i < 30; ++i)
         Ranks.push_back(i % 7 == 0 ? NaN : static_cast<float>(i % 3));
     Layouts.push_back(Named("more markers than fit, priorities with ties and NaN", Box, 100, Thirty(Box), Ranks));
@@ -195,16 +197,19 @@ std::vector<Layout> NamedLayouts()
     Layouts.push_back(Named("gap 0", Box, 0, Thirty(Box)));
 
     std::vector<pw_marker> Fourteen;
+    Fourteen.reserve(14);
     for (int i = 0; i < 14; ++i)
         Fourteen.push_back(AtAngle(Box, 0.2 * i, 10, false));
     Layouts.push_back(Named("a full border: n gaps make its length", Box, 100, Fourteen));
 
     std::vector<pw_marker> Wrap;
+    Wrap.reserve(7);
     for (int i = 0; i < 7; ++i)
         Wrap.push_back(AtAngle(Oval, -Pi * 0.75 + 0.02 * (i - 3), 10, false));
     Layouts.push_back(Named("a cluster across the start point", Oval, 30, Wrap));
 
     std::vector<pw_marker> Corners;
+    Corners.reserve(8);
     for (int c = 0; c < 4; ++c)
         Corners.push_back(AtCorner(Square, c, 5));
     for (int i = 0; i < 4; ++i)
@@ -225,6 +230,15 @@ std::vector<Layout> NamedLayouts()
     std::vector<pw_marker> OnTheLine(4, Toward(Met, 1, 1, 5, false));
     Layouts.push_back(Named("insets that meet: no border", Met, 20, OnTheLine));
     Layouts.push_back(Named("a gap past the border's length: one shown", Oval, 5000, Thirty(Oval)));
+    // Ellipses too flat for the library's table of arcs: every arc from Carlson's integrals.
+    for (const pw_marker_frame Flat : {pw_marker_frame{4000, 0.5F, 0, 0, 0, 0, PW_MARKER_ELLIPSE},
+                                       pw_marker_frame{0.5F, 4000, 0, 0, 0, 0, PW_MARKER_ELLIPSE}}) {
+        std::vector<pw_marker> Markers = Thirty(Flat);
+        for (int i = 0; i < 10; ++i)
+            Markers.push_back(AtAngle(Flat, 1.5 + 0.01 * i, 5, i % 2 == 0));
+        Layouts.push_back(
+            Named(Flat.width > Flat.height ? "a very flat ellipse" : "a very tall ellipse", Flat, 40, Markers));
+    }
     return Layouts;
 }
 

@@ -28,7 +28,8 @@ struct Layout {
 Layout MakeLayout(uint64_t Seed);
 
 // Named layouts for the edges: one border marker, all at one place, more than
-// fit, gap 0, a full border, across the start point, corners, insets that meet.
+// fit, gap 0, a full border, across the start point, corners, insets that
+// meet, ellipses 8000 : 1.
 std::vector<Layout> NamedLayouts();
 
 // The border's length as the layout generator estimates it (Ramanujan's for

@@ -239,23 +239,23 @@ inline std::string SpreadFault(const Layout& In, const Spread& Out, const Border
             Order.push_back(i);
     }
     std::stable_sort(Order.begin(), Order.end(), [&](size_t a, size_t b) { return Before[a] < Before[b]; });
-    std::vector<long double> S;
-    for (size_t i : Order)
-        S.push_back(Before[i]);
+    std::vector<long double> S(K);
+    for (size_t r = 0; r < K; ++r)
+        S[r] = Before[Order[r]];
     const std::vector<long double> T = CyclicSpread(S, In.Gap, B.Length);
     std::vector<long double> Expected(Count, NAN);
     for (size_t r = 0; r < K; ++r) {
         const size_t i = Order[r];
         const pw_marker &Was = In.Markers[i], &Is = Out.Markers[i];
         const std::string Name = "shown marker " + std::to_string(i);
-        if (Is.state != Was.state || Bits(Is.angle) != Bits(Was.angle) ||
-            Bits(Is.distance) != Bits(Was.distance) || Out.ShownAs[i] != i)
+        if (Is.state != Was.state || Bits(Is.angle) != Bits(Was.angle) || Bits(Is.distance) != Bits(Was.distance) ||
+            Out.ShownAs[i] != i)
             return Name + ": its state, angle, distance or shown_as changed";
         // On a side exactly (Place says), or on the ellipse to float precision.
         const std::string Off = B.A.Ellipse ? BorderFault(Is, In.Frame, Is.x - B.A.CentreX, Is.y - B.A.CentreY) : "";
         After[i] = B.Place(Is.x, Is.y);
         if (std::isnan(After[i]) || !Off.empty())
-            return Name + " is off the border at (" + std::to_string(Is.x) + ", " + std::to_string(Is.y) + ") " + Off;
+            return Name + " is off the border at (" + std::to_string(Is.x) + ", " + std::to_string(Is.y) + ") " += Off;
     }
     // Each run of places within 1e-9 px of the next may come in either order
     // (the library's places and the model's differ by more than that): its
@@ -283,14 +283,13 @@ inline std::string SpreadFault(const Layout& In, const Spread& Out, const Border
         const bool Free = K == 1 || (T[First] - Prev > In.Gap + 1e-6L && Next - T[First] > In.Gap + 1e-6L);
         const size_t i = Order[First];
         if (End == First + 1 && Free && std::fabs(T[First] - S[First]) <= 1e-12L * B.Length &&
-            (Bits(Out.Markers[i].x) != Bits(In.Markers[i].x) ||
-             Bits(Out.Markers[i].y) != Bits(In.Markers[i].y)))
+            (Bits(Out.Markers[i].x) != Bits(In.Markers[i].x) || Bits(Out.Markers[i].y) != Bits(In.Markers[i].y)))
             return "shown marker " + std::to_string(i) + " was not to move, but its x or y changed";
     }
     // Neighbours round the border at least the gap apart.
-    std::vector<long double> Places;
-    for (size_t i : Order)
-        Places.push_back(After[i]);
+    std::vector<long double> Places(K);
+    for (size_t r = 0; r < K; ++r)
+        Places[r] = After[Order[r]];
     std::sort(Places.begin(), Places.end());
     for (size_t r = 0; K >= 2 && r < K; ++r) {
         const long double Ahead = r + 1 < K ? Places[r + 1] - Places[r] : Places[0] + B.Length - Places[r];

@@ -185,6 +185,8 @@ TEST(MarkerSpread, TheBorderLengthToAMillionthOfAPixel)
         {0.5F, 6, 0, 0, 0, 0, PW_MARKER_ELLIPSE},
         {9, 7, 1.25F, 0.5F, 0.75F, 3, PW_MARKER_ELLIPSE},
         {5, 3, 0.5F, 0.25F, 1, 0, PW_MARKER_RECTANGLE},
+        {6, 0.0005F, 0, 0, 0, 0, PW_MARKER_ELLIPSE}, // too flat for the library's table
+        {0.0005F, 6, 0, 0, 0, 0, PW_MARKER_ELLIPSE},
     };
     for (const pw_marker_frame& F : Frames) {
         const BorderModel B(F);

@@ -136,12 +136,12 @@ PW_MARKER_API size_t pw_marker_place_many_d(const double model_view[16], const d
  * pw_marker_spread_work_size(count). An inner area with no width or no height
  * has no border to spread along: every marker stays, and it returns 1. */
 
-/* The bytes of `work` that pw_marker_spread needs for `count` markers: 16, 73 a marker, and from 1024 markers
- * on 16 KB more (61 and 8 KB where size_t has 32 bits); SIZE_MAX if a size_t cannot count them. */
+/* The bytes of `work` that pw_marker_spread needs for `count` markers: about 10 KB, 73 a marker, and 16 KB more
+ * from 1024 markers on (61 and 8 KB where size_t has 32 bits); SIZE_MAX if a size_t cannot count them. */
 PW_MARKER_API size_t pw_marker_spread_work_size(size_t count);
 
-/* Spreads the border markers in place (see above) and returns 1; `shown_as`, unless NULL, gets each marker's shower.
- * Returns 0 and changes nothing for an argument it cannot use (see above). Allocates nothing; `work` is scratch. */
+/* Spreads the border markers in place (see above); `shown_as`, unless NULL, gets for each marker the index of the
+ * one that shows it. Returns 1, or 0 changing nothing for an argument it cannot use; `work` is its only memory. */
 PW_MARKER_API int pw_marker_spread(const pw_marker_frame* frame, float gap, pw_marker* markers, size_t count,
                                    const float* priority, size_t* shown_as, void* work, size_t work_size);
 

@@ -1,7 +1,8 @@
 // marker-pictures OUTDIR: draws the README's pictures of the marker library
 // with cairo, every marker where pw_marker_place puts it: the states on both
-// shapes with insets (library-states.png), and a target behind the camera that
-// the usual divide-and-clamp mirrors (library-mirror.png).
+// shapes with insets (library-states.png), a target behind the camera that
+// the usual divide-and-clamp mirrors (library-mirror.png), and 40 targets
+// before and after pw_marker_spread, with count badges (library-spread.png).
 #include "pathwick/marker.h"
 #include "views/views.h"
 
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <string>
 #include <tuple>
+#include <vector>
 
 namespace {
 
@@ -284,6 +286,147 @@ void DrawMirror(cairo_t* Cr)
     Text(Cr, Nx - 18, Ny + 45, "on the right, mirrored", 13, Wrong, RightAligned);
 }
 
+// The spread picture's 40 targets in eye space, in groups as a HUD meets them:
+// a squad behind on the left, contacts off the top right, a column off the
+// right, a few ahead and a few behind on the right, each scattered by a seeded
+// generator.
+std::vector<float> SpreadTargets()
+{
+    struct Group {
+        double X, Y, Z, Scatter;
+        int Count;
+    };
+    constexpr Group Groups[] = {
+        {-6, -1, 4, 1.5, 10}, {7, 6, -6, 2, 12}, {9, -1, -4, 1.5, 8}, {0, 0, -12, 3, 5}, {5, -3, 6, 2, 5}};
+    std::mt19937_64 Random(20260423);
+    std::vector<float> Targets;
+    for (const Group& G : Groups)
+        for (int i = 0; i < G.Count; ++i)
+            for (const double Centre : {G.X, G.Y, G.Z})
+                Targets.push_back(static_cast<float>(Centre + Uniform(Random, -G.Scatter, G.Scatter)));
+    return Targets;
+}
+
+// A white badge centred on (X, Y) that reads `Label`.
+void Badge(cairo_t* Cr, double X, double Y, const std::string& Label)
+{
+    cairo_new_sub_path(Cr);
+    cairo_arc(Cr, X - 4, Y, 8, M_PI / 2, 3 * M_PI / 2);
+    cairo_arc(Cr, X + 4, Y, 8, -M_PI / 2, M_PI / 2);
+    cairo_close_path(Cr);
+    Use(Cr, {1, 1, 1});
+    cairo_fill_preserve(Cr);
+    Use(Cr, Ink);
+    cairo_set_line_width(Cr, 1);
+    cairo_stroke(Cr);
+    Text(Cr, X, Y + 4, Label, 11, Ink, Centred, true);
+}
+
+// The markers of one panel of the spread picture, drawn at (X0, Y0): a
+// reticle on screen, an arrow on the border, nothing for a hidden one. With
+// `Placed`, a faint line runs from where each marker was placed to where it
+// is now; with `ShownAs`, a badge behind an arrow counts the hidden markers
+// it shows.
+void SpreadMarkers(cairo_t* Cr, double X0, double Y0, const std::vector<pw_marker>& Markers,
+                   const std::vector<pw_marker>* Placed, const std::vector<size_t>* ShownAs)
+{
+    for (size_t i = 0; Placed && i < Markers.size(); ++i) {
+        const pw_marker &From = (*Placed)[i], &To = Markers[i];
+        if (From.x == To.x && From.y == To.y)
+            continue;
+        Use(Cr, Ink, 0.6);
+        cairo_set_line_width(Cr, 1);
+        cairo_move_to(Cr, X0 + From.x, Y0 + From.y);
+        cairo_line_to(Cr, X0 + To.x, Y0 + To.y);
+        cairo_stroke(Cr);
+        cairo_arc(Cr, X0 + From.x, Y0 + From.y, 2, 0, 2 * M_PI);
+        cairo_fill(Cr);
+    }
+    std::vector<int> Hidden(Markers.size());
+    for (size_t i = 0; ShownAs && i < Markers.size(); ++i)
+        Hidden[(*ShownAs)[i]] += (*ShownAs)[i] != i;
+    for (size_t i = 0; i < Markers.size(); ++i) {
+        const pw_marker& M = Markers[i];
+        const double X = X0 + M.x, Y = Y0 + M.y;
+        if (M.state == PW_MARKER_ON_SCREEN)
+            Reticle(Cr, X, Y, OnScreen);
+        else if (M.state == PW_MARKER_OFF_SCREEN || M.state == PW_MARKER_BEHIND)
+            Arrow(Cr, X, Y, M.angle, M.state == PW_MARKER_BEHIND ? Behind : OffScreen);
+        if (Hidden[i])
+            Badge(Cr, X - 24 * std::cos(M.angle), Y - 24 * std::sin(M.angle), "+" + std::to_string(Hidden[i]));
+    }
+}
+
+// The same 40 targets placed, spread with a gap that leaves room for all,
+// and spread with one that does not, the nearest shown and the others
+// counted in badges.
+void DrawSpread(cairo_t* Cr)
+{
+    constexpr pw_marker_frame Frame = {400, 250, 16, 16, 16, 16, PW_MARKER_RECTANGLE};
+    const Matrix4 P = PictureProjection(double(Frame.width) / Frame.height);
+    const std::vector<float> Targets = SpreadTargets();
+    const size_t Count = Targets.size() / 3;
+    std::vector<pw_marker> Placed(Count);
+    pw_marker_place_many(Identity, P.data(), Targets.data(), Count, &Frame, Placed.data());
+    const auto Spread = [&](float Gap, std::vector<size_t>& ShownAs) {
+        std::vector<pw_marker> Markers = Placed;
+        std::vector<unsigned char> Work(pw_marker_spread_work_size(Count));
+        ShownAs.assign(Count, 0);
+        pw_marker_spread(&Frame, Gap, Markers.data(), Count, nullptr, ShownAs.data(), Work.data(), Work.size());
+        return Markers;
+    };
+    constexpr int Roomy = 22, Tight = 44;
+    std::vector<size_t> AllShown, SomeShown;
+    const std::vector<pw_marker> Apart = Spread(Roomy, AllShown), Fewer = Spread(Tight, SomeShown);
+    int OnTheBorder = 0, Hidden = 0;
+    for (size_t i = 0; i < Count; ++i) {
+        OnTheBorder += Placed[i].state == PW_MARKER_OFF_SCREEN || Placed[i].state == PW_MARKER_BEHIND;
+        Hidden += Fewer[i].state == PW_MARKER_HIDDEN;
+    }
+    const auto Number = [](int N) { return std::to_string(N); };
+
+    Text(Cr, 30, 40, "pw_marker_place: " + Number(OnTheBorder) + " on the border", 15, Ink, Left, true);
+    DrawViewport(Cr, 30, 56, Frame);
+    SpreadMarkers(Cr, 30, 56, Placed, nullptr, nullptr);
+    Text(Cr, 450, 40, "pw_marker_spread, gap " + Number(Roomy) + ": room for all", 15, Ink, Left, true);
+    DrawViewport(Cr, 450, 56, Frame);
+    SpreadMarkers(Cr, 450, 56, Apart, &Placed, nullptr);
+    Text(Cr, 30, 366,
+         "gap " + Number(Tight) + ": " + Number(OnTheBorder - Hidden) + " shown, " + Number(Hidden) + " hidden", 15,
+         Ink, Left, true);
+    DrawViewport(Cr, 30, 382, Frame);
+    SpreadMarkers(Cr, 30, 382, Fewer, nullptr, &SomeShown);
+
+    // The legend, beside the last panel.
+    const double X = 462;
+    Arrow(Cr, X, 392, 0, OffScreen);
+    Text(Cr, X + 20, 397, "OFF_SCREEN", 13, Ink);
+    Arrow(Cr, X + 120, 392, M_PI, Behind);
+    Text(Cr, X + 140, 397, "BEHIND", 13, Ink);
+    Reticle(Cr, X + 230, 392, OnScreen);
+    Text(Cr, X + 250, 397, "ON_SCREEN", 13, Ink);
+    const std::string Lines[] = {
+        "The same " + Number(static_cast<int>(Count)) + " targets, a 60-degree perspective.",
+        "Placed, the markers of nearby targets pile up.",
+        "Spread, no two are closer than the gap along",
+        "the border, they keep their order round it, and",
+        "they move as little as possible (a line runs",
+        "from where each was placed). The gap is",
+        "measured along the border: across a corner,",
+        "markers a gap apart are gap / sqrt(2) apart.",
+        "",
+        "When " + Number(OnTheBorder) + " times the gap is more than the border,",
+        "the nearest are shown. Each hidden marker takes",
+        "the place of the shown one nearest it, which",
+        "shown_as names: the badges count them.",
+    };
+    double Y = 432;
+    for (const std::string& Line : Lines) {
+        Text(Cr, X, Y, Line, 13, Ink);
+        Y += 18;
+    }
+}
+
 bool WritePicture(const std::string& Path, int Width, int Height, void (*Draw)(cairo_t*))
 {
     cairo_surface_t* Surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, Width, Height);
@@ -304,11 +447,14 @@ bool WritePicture(const std::string& Path, int Width, int Height, void (*Draw)(c
 int main(int Argc, char** Argv)
 {
     if (Argc != 2) {
-        std::fprintf(stderr, "usage: marker-pictures OUTDIR (writes library-states.png and library-mirror.png)\n");
+        std::fprintf(stderr,
+                     "usage: marker-pictures OUTDIR (writes library-states.png, library-mirror.png and "
+                     "library-spread.png)\n");
         return 2;
     }
     const std::string Folder = Argv[1];
     const bool Written = WritePicture(Folder + "/library-states.png", 880, 440, DrawStates) &&
-        WritePicture(Folder + "/library-mirror.png", 880, 360, DrawMirror);
+        WritePicture(Folder + "/library-mirror.png", 880, 360, DrawMirror) &&
+        WritePicture(Folder + "/library-spread.png", 880, 660, DrawSpread);
     return Written ? 0 : 1;
 }

@@ -7,13 +7,15 @@
 #include "angle.h"
 #include "view.h"
 
+#include "frame.h"
+
 #include <float.h>
 #include <math.h>
 #include <stdint.h>
 #include <string.h>
 
 #ifndef PW_MARKER_VERSION_STRING
-#define PW_MARKER_VERSION_STRING "1.0.0"
+#define PW_MARKER_VERSION_STRING "1.3.0"
 #endif
 
 /* The marker for input that gives none: every field 0. */
@@ -33,29 +35,10 @@ static void widen(const float* values, int count, double* out)
         out[i] = values[i];
 }
 
-static float usable_inset(float inset) { return isfinite(inset) && inset > 0 ? inset : 0.0f; }
-
-/* The inner area along one axis: [low, high] within [0, size]. Opposite insets
- * that add up to more than the size are scaled to meet at one coordinate. */
-static void inner_span(float size, float inset_low, float inset_high, double* low, double* high)
-{
-    const double first = usable_inset(inset_low), second = usable_inset(inset_high);
-    const double sum = first + second;
-    if (sum > size) {
-        *low = *high = (float)(first * ((double)size / sum));
-        return;
-    }
-    *low = (float)first;
-    *high = (float)((double)size - second);
-}
-
 static int prepare_view(const double model_view[16], const double projection[16], const pw_marker_frame* frame, view* v)
 {
-    if (!model_view || !frame || !all_finite(model_view, 16) || (projection && !all_finite(projection, 16)))
-        return 0;
-    if (!isfinite(frame->width) || !(frame->width > 0) || !isfinite(frame->height) || !(frame->height > 0))
-        return 0;
-    if ((int)frame->shape != PW_MARKER_RECTANGLE && (int)frame->shape != PW_MARKER_ELLIPSE)
+    if (!model_view || !frame_usable(frame) || !all_finite(model_view, 16) ||
+        (projection && !all_finite(projection, 16)))
         return 0;
     for (int column = 0; column < 4; ++column)
         for (int row = 0; row < 3; ++row)

@@ -5,8 +5,8 @@
 # made for): the C and the C++ program of tests/consumer/ built with
 # find_package and with pkg-config, against the shared and the static
 # library, run and compared with tests/consumer/expected.txt; find_package of
-# version 2 refused; only pw_ functions exported; the manual page found under
-# each name, and its example built and run. Then a C project that pulls this
+# version 2 refused; only pw_ functions exported; the manual pages found under
+# each name, and their examples built and run. Then a C project that pulls this
 # repository in with FetchContent, which must look for no GL, X or test
 # framework. Run by scripts/test.sh once the packages are made:
 #     scripts/check-library.sh [BUILD_DIR]   (default: build)
@@ -97,7 +97,8 @@ CheckInstalled() {
     done
 
     local Page
-    for Page in pw_marker_place pw_marker_place_many pw_marker_place_d pw_marker_place_many_d pw_marker_version; do
+    for Page in pw_marker_place pw_marker_place_many pw_marker_place_d pw_marker_place_many_d pw_marker_version \
+                pw_marker_spread pw_marker_spread_work_size; do
         MANPATH=$Prefix/share/man man -w "$Page" >/dev/null 2>&1 || Fail "$Name: no manual page $Page(3)"
     done
     # The page's example, as printed, must build and put the marker on the
@@ -109,6 +110,15 @@ CheckInstalled() {
         Fail "$Name: the manual page's example does not build"
     LD_LIBRARY_PATH=$LibDir "$Work/example" | grep -q '^state 2 at (620, ' ||
         Fail "$Name: the manual page's example printed: $(LD_LIBRARY_PATH=$LibDir "$Work/example")"
+    # pw_marker_spread(3)'s example must print what the page says it prints.
+    local Page3
+    Page3=$(MANPATH=$Prefix/share/man MANWIDTH=100 man 3 pw_marker_spread 2>/dev/null)
+    sed -n '/^EXAMPLE/,/^SEE ALSO/p' <<<"$Page3" | sed -n '/^ *#include/,/^ *}/p' >"$Work/spread.c"
+    # shellcheck disable=SC2086
+    cc -std=c99 -Wall -Wextra -Wpedantic -Werror "$Work/spread.c" $Cflags $Libs -o "$Work/spread" ||
+        Fail "$Name: pw_marker_spread(3)'s example does not build"
+    diff -u <(sed -n '/^ *It prints/,/^SEE ALSO/p' <<<"$Page3" | sed -n 's/^ *\(state .*\)$/\1/p') \
+        <(LD_LIBRARY_PATH=$LibDir "$Work/spread") >&2 || Fail "$Name: pw_marker_spread(3)'s example printed other lines"
     echo "check-library: $Name: find_package and pkg-config, C99 and C++17, shared and static: as expected"
 }
 

@@ -13,6 +13,10 @@ export type Point = readonly number[] | Float32Array | Float64Array;
  * eye-space z >= 0, on the border on the side to turn towards (never mirrored). */
 export type MarkerState = "none" | "on-screen" | "off-screen" | "behind";
 
+/** The states in the library's order, which the numeric states of `Markers.state` index: `STATES[3]` is `'behind'`.
+ * `'hidden'` comes only from `spread`: no room on the border, drawn as part of the marker `shownAs` names. */
+export const STATES: readonly ["none", "on-screen", "off-screen", "behind", "hidden"];
+
 export interface Frame {
     /** The viewport in pixels; not a positive finite number: every marker is `'none'`. */
     width: number;
@@ -34,7 +38,8 @@ export interface Marker {
     distance: number;
 }
 
-/** A batch's markers, one element per target; `state` holds 0 none, 1 on-screen, 2 off-screen, 3 behind. */
+/** A batch's markers, one element per target; `state` holds an index into `STATES`: 0 none, 1 on-screen,
+ * 2 off-screen, 3 behind, and after `spread` 4 hidden. */
 export interface Markers {
     state: Uint8Array;
     x: Float32Array;
@@ -56,6 +61,17 @@ export interface MarkerLibrary {
      * in (coordinates beyond a float's precision go in a `Float64Array` of your own). One at a time: a later call
      * replaces it, and the earlier array may be emptied. */
     targets(count: number): Float32Array;
+    /** Lays out the border markers (off-screen and behind) of `out`, placeMany's columns for `frame` (all
+     * `out.state.length` of them), in place: no two closer than `gap` pixels along the border, in their order round
+     * it, moved as little as possible (the least sum of squared moves), on the border; angle and distance stay. If
+     * not all fit, those with the highest `priority` (one number a marker; none: the nearest first; NaN lowest) are
+     * shown and the rest become 4, hidden, at the x and y of the nearest shown one. Returns shownAs: for each
+     * marker, the index of the one that shows it (its own unless hidden), for count badges. The gap is along the
+     * border, so across a corner markers are closer on screen. The same bits as the C library. Throws a TypeError for
+     * columns of the wrong kind, a frame without a positive finite size, a negative or non-finite gap, or
+     * priorities of the wrong length. Spreading no more markers than the last `targets(n)` holds never grows the
+     * module's memory; more may, which empties that array as a later `targets()` would. */
+    spread(out: Markers, frame: Frame, gap: number, priority?: ArrayLike<number> | null): Int32Array;
     /** The library's version, "MAJOR.MINOR.PATCH". */
     readonly version: string;
 }

@@ -7,7 +7,9 @@
 // file to import in a browser, a bundler or Node alike (no fetch, no path).
 const ModuleBase64 = "@PATHWICK_MARKER_WASM@";
 
-const States = ["none", "on-screen", "off-screen", "behind"];
+// The states in the library's order: placeMany's and spread's numeric
+// states index it (3 is "behind"; 4, "hidden", comes only from spread).
+export const STATES = Object.freeze(["none", "on-screen", "off-screen", "behind", "hidden"]);
 const Shapes = { rectangle: 0, ellipse: 1 };
 const Sides = ["left", "top", "right", "bottom"];
 const InsetNames = Sides.map((side) => `frame.insets.${side}`);
@@ -85,16 +87,33 @@ function createMarker(exports) {
         }
     }
 
+    // Grows the memory to hold `end` bytes.
+    function reach(end) {
+        if (end > memory.buffer.byteLength) memory.grow(Math.ceil((end - memory.buffer.byteLength) / PageBytes));
+        refresh();
+    }
+
     // Room at `at` for `count` targets of `targetBytes` each and their
     // markers, as columns: targets, x, y, angle, distance, state; grows the
     // memory to hold it.
     function columnsAt(at, count, targetBytes) {
         const t = targetBytes * count;
-        const end = at + t + 17 * count;
-        if (end > memory.buffer.byteLength) memory.grow(Math.ceil((end - memory.buffer.byteLength) / PageBytes));
-        refresh();
-        return { count, end, targets: at, x: at + t, y: at + t + 4 * count, angle: at + t + 8 * count,
-                 distance: at + t + 12 * count, state: at + t + 16 * count };
+        reach(at + t + 17 * count);
+        return { count, end: at + t + 17 * count, targets: at, x: at + t, y: at + t + 4 * count,
+                 angle: at + t + 8 * count, distance: at + t + 12 * count, state: at + t + 16 * count };
+    }
+
+    // Room at `at` to spread `count` markers: their columns, priorities and
+    // shownAs, then the module's work; grows the memory to hold it.
+    function spreadAt(at, count) {
+        const workSize = exports.pw_marker_js_spread_work_size(count);
+        const work = (at + 25 * count + 15) & ~15;
+        if (workSize >= 0xffffffff || work + workSize > 0xffff0000)
+            throw new TypeError(`out holds ${count} markers, more than the module can spread at once`);
+        reach(work + workSize);
+        return { count, end: work + workSize, x: at, y: at + 4 * count, angle: at + 8 * count,
+                 distance: at + 12 * count, priority: at + 16 * count, shownAs: at + 20 * count,
+                 state: at + 24 * count, work, workSize };
     }
     // Plain arrays pass through a fixed stage, with room for doubles;
     // marker.targets() has the memory after it, which grows only when
@@ -125,6 +144,11 @@ function createMarker(exports) {
             write(projection, 16, "projection", ProjectionAt);
             projectionAddress = heap + ProjectionAt;
         }
+        writeFrame(frame);
+        return projectionAddress;
+    }
+
+    function writeFrame(frame) {
         if (frame === null || typeof frame !== "object")
             throw new TypeError(`frame must be an object { width, height, insets?, shape? }, not ${describe(frame)}`);
         const at = (heap + FrameAt) >> 2;
@@ -138,7 +162,6 @@ function createMarker(exports) {
         if (typeof shape !== "string" || !Object.hasOwn(Shapes, shape))
             throw new TypeError(`frame.shape must be 'rectangle' or 'ellipse', not ${JSON.stringify(shape)}`);
         words[at + 6] = Shapes[shape];
-        return projectionAddress;
     }
 
     function place(modelView, projection, target, frame) {
@@ -147,7 +170,7 @@ function createMarker(exports) {
         exports.pw_marker_js_place(heap + ModelViewAt, projectionAddress, heap + TargetAt, heap + FrameAt,
                                    heap + MarkerAt);
         const at = (heap + MarkerAt) >> 2;
-        return { state: States[words[at]], x: floats[at + 1], y: floats[at + 2], angle: floats[at + 3],
+        return { state: STATES[words[at]], x: floats[at + 1], y: floats[at + 2], angle: floats[at + 3],
                  distance: floats[at + 4] };
     }
 
@@ -209,19 +232,58 @@ function createMarker(exports) {
     // it lies. One at a time: a later call replaces it (and may empty it).
     // Floats, as it has always been, in half the memory of doubles: a world
     // too large for floats passes a Float64Array of its own, which placeMany
-    // copies in.
+    // copies in. Room to spread as many markers comes with it, so that
+    // spreading them never grows the memory under the array.
     function targets(count) {
         if (!Number.isSafeInteger(count) || count < 0)
             throw new TypeError(`count must be a whole number of targets, not ${JSON.stringify(count)}`);
-        if (!own || count > own.count) own = columnsAt((stage.end + 15) & ~15, count, 12);
+        if (!own || count > own.count) {
+            own = columnsAt((stage.end + 15) & ~15, count, 12);
+            own.spread = spreadAt((own.end + 15) & ~15, count);
+        }
         ownTargets = new Float32Array(memory.buffer, own.targets, 3 * count);
         return ownTargets;
+    }
+
+    // Lays out the border markers of placeMany's columns `out` (all of them,
+    // out.state.length) along the border, in place; returns shownAs.
+    function spread(out, frame, gap, priority) {
+        if (out === null || typeof out !== "object" || !(out.state instanceof Uint8Array))
+            throw new TypeError(`out must be placeMany's columns { state, x, y, angle, distance }, not ${describe(out)}`);
+        const count = out.state.length;
+        checkOut(out, count);
+        writeFrame(frame);
+        for (const name of ["width", "height"])
+            if (!(frame[name] > 0 && frame[name] < Infinity))
+                throw new TypeError(`frame.${name} must be a positive finite number to spread markers, not ${frame[name]}`);
+        if (!isNumber(gap) || !(gap >= 0 && gap < Infinity))
+            throw new TypeError(`gap must be a finite number of pixels, 0 or more, not ${isNumber(gap) ? gap : describe(gap)}`);
+        if (priority !== undefined && priority !== null) checkNumbers(priority, count, "priority");
+        const room = own && count <= own.count ? own.spread
+            : spreadAt(((own ? own.spread.end : stage.end) + 15) & ~15, count);
+        floats.set(out.x.subarray(0, count), room.x >> 2);
+        floats.set(out.y.subarray(0, count), room.y >> 2);
+        floats.set(out.angle.subarray(0, count), room.angle >> 2);
+        floats.set(out.distance.subarray(0, count), room.distance >> 2);
+        bytes.set(out.state, room.state);
+        let priorityAddress = 0;
+        if (priority !== undefined && priority !== null) {
+            floats.set(priority, room.priority >> 2);
+            priorityAddress = room.priority;
+        }
+        if (!exports.pw_marker_js_spread(heap + FrameAt, gap, count, room.state, room.x, room.y, room.angle,
+                                         room.distance, priorityAddress, room.shownAs, room.work, room.workSize))
+            throw new TypeError("spread: an argument the library cannot use");
+        out.state.set(bytes.subarray(room.state, room.state + count));
+        out.x.set(floats.subarray(room.x >> 2, (room.x >> 2) + count));
+        out.y.set(floats.subarray(room.y >> 2, (room.y >> 2) + count));
+        return words.slice(room.shownAs >> 2, (room.shownAs >> 2) + count);
     }
 
     const versionAt = exports.pw_marker_version();
     const version = new TextDecoder().decode(bytes.subarray(versionAt, bytes.indexOf(0, versionAt)));
 
-    return Object.freeze({ place, placeMany, targets, version });
+    return Object.freeze({ place, placeMany, spread, targets, version });
 }
 
 // Instantiates the module: the one asynchronous step. Each marker has its own

@@ -1,9 +1,12 @@
 /* What the JavaScript module calls in the WebAssembly build, beside the
- * library's own functions: one marker into a struct the loader reads, and a
- * batch written as columns, which JavaScript reads as typed arrays. Both take
- * the double entry points: JavaScript's numbers are doubles, and a float
- * widens to a double exactly, so float input still gets the float calls' bits. */
+ * library's own functions: one marker into a struct the loader reads, a batch
+ * written as columns, which JavaScript reads as typed arrays, and the spread
+ * of such columns in place. The placing calls take the double entry points:
+ * JavaScript's numbers are doubles, and a float widens to a double exactly, so
+ * float input still gets the float calls' bits. */
 #include "pathwick/marker.h"
+
+#include <stdint.h>
 
 /* Where the loader may lay out its buffers: the end of the static data and
  * the stack, as the linker places it. */
@@ -49,4 +52,39 @@ PW_MARKER_API void pw_marker_js_place_columns(const double model_view[16], const
             distance[start + i] = markers[i].distance;
         }
     }
+}
+
+/* The bytes pw_marker_js_spread needs at `work` for `count` markers: their
+ * structs, then the library's work. */
+PW_MARKER_API size_t pw_marker_js_spread_work_size(size_t count)
+{
+    const size_t library = pw_marker_spread_work_size(count);
+    if (library == SIZE_MAX || count > (SIZE_MAX - library) / sizeof(pw_marker))
+        return SIZE_MAX;
+    return count * sizeof(pw_marker) + library;
+}
+
+/* pw_marker_spread over `count` markers given as columns, which it updates in
+ * place (state, x and y; angle and distance never change); returns its result. */
+PW_MARKER_API int pw_marker_js_spread(const pw_marker_frame* frame, float gap, size_t count, unsigned char* state,
+                                      float* x, float* y, const float* angle, const float* distance,
+                                      const float* priority, size_t* shown_as, void* work, size_t work_size)
+{
+    pw_marker* markers = (pw_marker*)work;
+    const size_t structs = count * sizeof(pw_marker);
+    if (work_size < structs)
+        return 0;
+    for (size_t i = 0; i < count; ++i) {
+        const pw_marker m = {(pw_marker_state)state[i], x[i], y[i], angle[i], distance[i]};
+        markers[i] = m;
+    }
+    const int done = pw_marker_spread(frame, gap, markers, count, priority, shown_as, (unsigned char*)work + structs,
+                                      work_size - structs);
+    if (done)
+        for (size_t i = 0; i < count; ++i) {
+            state[i] = (unsigned char)markers[i].state;
+            x[i] = markers[i].x;
+            y[i] = markers[i].y;
+        }
+    return done;
 }

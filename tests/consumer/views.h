@@ -27,14 +27,32 @@ static const float Projected[ProjectedCount * 3] = {0, 0, -5, 20, 0, -5, -1, 2, 
  * behind, down and left (left side). */
 static const float Compass[CompassCount * 3] = {1, 2, -5, -3, -1, 4};
 
+enum { SpreadCount = 4 };
+/* The compass targets again, the first three times over, spread along the
+ * 2040 px border: 40 px apart, the three at x = 415 on the top side (place
+ * 405) take 375, 415 and 455, about it, and the one on the left stays; 1500
+ * px apart only one fits, the nearest (on the left), and the three are hidden
+ * there. */
+static const float SpreadTargets[SpreadCount * 3] = {1, 2, -5, 1, 2, -5, 1, 2, -5, -3, -1, 4};
+static const float SpreadGaps[2] = {40, 1500};
+
 static void PrintMarker(pw_marker Marker)
 {
-    static const char* const Names[] = {"none", "on-screen", "off-screen", "behind"};
+    static const char* const Names[] = {"none", "on-screen", "off-screen", "behind", "hidden"};
     const int State = (int)Marker.state;
-    const char* Name = State >= 0 && State <= PW_MARKER_BEHIND ? Names[State] : "?";
+    const char* Name = State >= 0 && State <= PW_MARKER_HIDDEN ? Names[State] : "?";
     /* Adding 0 prints a negative zero as 0. */
     printf("%-10s %9.3f %9.3f %8.4f %9.4f\n", Name, Marker.x + 0.0, Marker.y + 0.0, Marker.angle + 0.0,
            Marker.distance + 0.0);
+}
+
+/* The spread markers, each after the index of the marker that shows it. */
+static void PrintSpread(const pw_marker* Markers, const size_t* ShownAs, size_t Count)
+{
+    for (size_t I = 0; I < Count; ++I) {
+        printf("shown as %zu: ", ShownAs[I]);
+        PrintMarker(Markers[I]);
+    }
 }
 
 #endif /* PATHWICK_CONSUMER_VIEWS_H */

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 namespace {
@@ -79,13 +80,13 @@ TEST(ReadmeMarkerPictures, StillMatchTheProgram)
         (std::filesystem::temp_directory_path() / ("pathwick-docs-test." + std::to_string(getpid()))).string();
     std::filesystem::create_directory(Folder);
     const ProgramRun Drawn = RunProgram(PATHWICK_MARKER_PICTURES, {Folder});
-    const std::string Names[] = {"library-states.png", "library-mirror.png"};
-    Image Fresh[2];
-    for (int i = 0; i < 2; ++i)
+    const std::string Names[] = {"library-states.png", "library-mirror.png", "library-spread.png"};
+    Image Fresh[std::size(Names)];
+    for (size_t i = 0; i < std::size(Names); ++i)
         Fresh[i] = ReadPng(Folder + "/" + Names[i]);
     std::filesystem::remove_all(Folder);
     ASSERT_TRUE(Drawn.Exited && Drawn.Status == 0) << Drawn.Output;
-    for (int i = 0; i < 2; ++i) {
+    for (size_t i = 0; i < std::size(Names); ++i) {
         const std::string& Name = Names[i];
         EXPECT_NE(Readme.find("](docs/" + Name + ")"), std::string::npos) << "the README does not show " << Name;
         const Image Committed = ReadPng(PATHWICK_SOURCE_DIR "/docs/" + Name);

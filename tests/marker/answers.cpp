@@ -9,8 +9,18 @@
 // its state as a number, x, y, angle and distance. Every float is printed as
 // its 32 bits in hex, every double (the --large views' matrices and target)
 // as its 64 bits.
+//
+// "marker_answers --spread N" gives pw_marker_spread's answers for N seeded
+// layouts, "marker_answers --spread-named" for the named ones: one layout a
+// line, the frame (6 floats and its shape), the gap, the count, P or - for
+// priorities or none, each marker (state, x, y, angle, distance, and its
+// priority after P), then "=", the return value, and each marker after it:
+// state, x, y and shown_as. "marker_answers --layouts" gives them for the
+// layouts on its standard input, in that form without the "=" and after it.
 #include "tests/marker/cases.h"
 #include "tests/marker/random_views.h"
+#include "tests/marker/spread_layouts.h"
+#include "tests/marker/spread_model.h"
 
 #include <pathwick/marker.h>
 
@@ -77,6 +87,34 @@ template <typename Number> void PrintView(const ViewOf<Number>& V)
     PrintMarker(Place(V));
 }
 
+void PrintLayout(const Layout& L)
+{
+    const float Frame[7] = {
+        L.Frame.width,        L.Frame.height, L.Frame.inset_left, L.Frame.inset_top, L.Frame.inset_right,
+        L.Frame.inset_bottom, L.Gap};
+    Bits(Frame, 6);
+    std::printf("%d ", static_cast<int>(L.Frame.shape));
+    Bits(&Frame[6], 1);
+    std::printf("%zu %s ", L.Markers.size(), L.HasPriority ? "P" : "-");
+    for (size_t i = 0; i < L.Markers.size(); ++i) {
+        const pw_marker& M = L.Markers[i];
+        const float Fields[4] = {M.x, M.y, M.angle, M.distance};
+        std::printf("%d ", static_cast<int>(M.state));
+        Bits(Fields, 4);
+        if (L.HasPriority)
+            Bits(&L.Priority[i], 1);
+    }
+    const Spread S = RunSpread(L);
+    std::printf("= %d", S.Returned);
+    for (size_t i = 0; i < S.Markers.size(); ++i) {
+        const float Fields[2] = {S.Markers[i].x, S.Markers[i].y};
+        std::printf(" %d ", static_cast<int>(S.Markers[i].state));
+        Bits(Fields, 2);
+        std::printf("%zu", S.ShownAs[i]);
+    }
+    std::printf("\n");
+}
+
 int Table(const char* Path)
 {
     for (const Case& C : ReadCases(Path)) {
@@ -132,6 +170,33 @@ int Views()
     return 0;
 }
 
+int Layouts()
+{
+    for (float Frame[6]; ReadBits(Frame, 6);) {
+        Layout L{};
+        int Shape;
+        size_t Count;
+        char Priority[2];
+        if (std::scanf("%d", &Shape) != 1 || !ReadBits(&L.Gap, 1) || std::scanf("%zu %1[P-]", &Count, Priority) != 2)
+            throw std::runtime_error("a layout is 6 floats, a shape, a gap, a count and P or -, then its markers");
+        L.Frame = {Frame[0], Frame[1], Frame[2], Frame[3], Frame[4], Frame[5], static_cast<pw_marker_shape>(Shape)};
+        L.HasPriority = Priority[0] == 'P';
+        L.Markers.resize(Count);
+        L.Priority.resize(L.HasPriority ? Count : 0);
+        for (size_t i = 0; i < Count; ++i) {
+            pw_marker& M = L.Markers[i];
+            int State;
+            float Fields[4];
+            if (std::scanf("%d", &State) != 1 || !ReadBits(Fields, 4) ||
+                (L.HasPriority && !ReadBits(&L.Priority[i], 1)))
+                throw std::runtime_error("a marker is its state, x, y, angle and distance, and its priority after P");
+            M = {static_cast<pw_marker_state>(State), Fields[0], Fields[1], Fields[2], Fields[3]};
+        }
+        PrintLayout(L);
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int Count, char** Arguments)
@@ -139,6 +204,19 @@ int main(int Count, char** Arguments)
     try {
         if (Count == 2 && std::strcmp(Arguments[1], "--views") == 0)
             return Views();
+        if (Count == 2 && std::strcmp(Arguments[1], "--layouts") == 0)
+            return Layouts();
+        if (Count == 2 && std::strcmp(Arguments[1], "--spread-named") == 0) {
+            for (const Layout& L : NamedLayouts())
+                PrintLayout(L);
+            return 0;
+        }
+        if (Count == 3 && std::strcmp(Arguments[1], "--spread") == 0) {
+            constexpr uint64_t Seed = 20261224;
+            for (unsigned long i = 0, N = std::strtoul(Arguments[2], nullptr, 10); i < N; ++i)
+                PrintLayout(MakeLayout(Seed * 1000 + i));
+            return 0;
+        }
         if (Count == 2)
             return Table(Arguments[1]);
         const bool Large = Count == 3 && std::strcmp(Arguments[1], "--large") == 0;
@@ -148,6 +226,9 @@ int main(int Count, char** Arguments)
         std::fprintf(stderr, "marker_answers: %s\n", Fault.what());
         return 1;
     }
-    std::fprintf(stderr, "usage: marker_answers TABLE | --random COUNT | --large COUNT | --views\n");
+    std::fprintf(
+        stderr,
+        "usage: marker_answers TABLE | --random COUNT | --large COUNT | --views | --spread COUNT | --spread-named | "
+        "--layouts\n");
     return 2;
 }

@@ -2,6 +2,7 @@
 // general matrices, targets in front, behind and near the line of sight, both
 // shapes, random and unusable insets, with and without a projection.
 #include "tests/marker/random_views.h"
+#include "tests/marker/seeded_random.h"
 
 #include "views/views.h"
 
@@ -13,21 +14,6 @@
 
 namespace marker_test {
 namespace {
-
-// splitmix64: each case seeds its own, so a case is the same on any number of threads.
-struct Random {
-    uint64_t State;
-    uint64_t Next()
-    {
-        uint64_t Z = (State += 0x9E3779B97F4A7C15ULL);
-        Z = (Z ^ (Z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-        Z = (Z ^ (Z >> 27)) * 0x94D049BB133111EBULL;
-        return Z ^ (Z >> 31);
-    }
-    double Unit() { return static_cast<double>(Next() >> 11) * 0x1.0p-53; }
-    double In(double Low, double High) { return Low + (High - Low) * Unit(); }
-    bool OneIn(unsigned N) { return Next() % N == 0; }
-};
 
 float Inset(Random& R, float Size)
 {

@@ -2,15 +2,22 @@
 """The marker library's example page in a real browser.
 
 Serves the web build's folder on 127.0.0.1, opens indicators.html in headless
-Chromium through Selenium, types a few key sequences into the view, and finds
-each target's arrow or dot on the canvas by its colour. The C library, asked
-through marker_answers with the page's own matrices, targets and frame, says
-where each must be; the camera must be where the keys turned it. Also
-checked: keys do nothing unless the view has the focus, Tab moves the focus
-in and out, a 320 pixel wide screen shows the whole page without scrolling
-sideways, the console stays free of warnings and errors, and axe-core finds
-nothing on the page. Opened as a file, where no module can be imported, the
-page says that it needs HTTP and how to serve it.
+Chromium through Selenium, turns the camera with keys and, on a phone, with
+taps on its buttons, and finds each target's arrow or dot on the canvas by its
+colour. The C library, asked through marker_answers with the page's own
+matrices, targets and frame, says where each must be: placed, or spread along
+the border with the page's gap, the hidden ones not drawn and counted in a
+badge by the arrow that shows them; an arrow behind must be hollow, one in
+front filled. The camera must be where the keys turned it, and the page's
+screenshot must still look as docs/indicators-page.png shows it. Also checked:
+keys do nothing unless the view has the focus, Tab moves the focus in and
+out, a phone upright and on its side shows the view and every button at once,
+each big enough for a finger, with arrows as large in CSS pixels as on the
+desktop, a held button repeats until its finger lifts or slides off, a 320
+pixel wide screen does not scroll sideways, the console stays free of
+warnings and errors, and axe-core finds nothing on the page. Opened as a
+file, where no module can be imported, the page says that it needs HTTP and
+how to serve it.
 """
 
 import argparse
@@ -26,47 +33,84 @@ import time
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.keys import Keys
 
-from web_test import NARROWEST, browser, emulate, fail, quiet_console, require_accessible, serve
+from web_test import (FINGER, NARROWEST, ON_ITS_SIDE, PHONE, SOURCE, browser, emulate, fail, finger, middle,
+                      quiet_console, require_accessible, serve, touch)
 
 PAGE = "indicators.html"
-COLOURS = ["#e6194b", "#3cb44b", "#ffe119", "#4363d8", "#f58231", "#911eb4",
-           "#46f0f0", "#f032e6", "#bcf60c", "#fabebe", "#008080", "#e6beff"]
+PAGE_PICTURE = os.path.join(SOURCE, "docs", "indicators-page.png")
 # The page's steps: degrees a key turns the camera.
 YAW_STEP, PITCH_STEP = 10, 5
+# What each button presses, by its name.
+BUTTONS = {"turn left": Keys.ARROW_LEFT, "turn right": Keys.ARROW_RIGHT, "look up": Keys.ARROW_UP,
+           "look down": Keys.ARROW_DOWN, "spread": "s", "ellipse": "e"}
 # Key sequences as a user types them, and a name for each; the page's picture
-# (--page-picture) is taken after the second.
+# is taken after the second. Spreading starts on; "s" turns it off and on.
 SEQUENCES = [
     ("start", ""),
     ("turned right, looking up a little", Keys.ARROW_RIGHT * 2 + Keys.ARROW_UP),
+    ("the same, not spread", Keys.ARROW_RIGHT * 2 + Keys.ARROW_UP + "s"),
     ("turned left", Keys.ARROW_LEFT * 3),
     ("a quarter right, looking up", Keys.ARROW_RIGHT * 9 + Keys.ARROW_UP * 3),
     ("turned round, the ellipse", Keys.ARROW_LEFT * 18 + "e"),
-    ("looking down and right", Keys.ARROW_DOWN * 4 + Keys.ARROW_RIGHT * 4),
+    ("turned round, the ellipse, not spread", Keys.ARROW_LEFT * 18 + "es"),
+    ("looking down and right, spread again", Keys.ARROW_DOWN * 4 + Keys.ARROW_RIGHT * 4 + "ss"),
 ]
+# Pure white is the badges' alone.
+BADGE = "#ffffff"
 
-# Each colour's pixels on the canvas, exactly that colour: count and centre.
-FIND_COLOURS = """
+# The canvas's pixels, read through a copy: the browser warns against reading
+# one canvas again and again.
+READ_CANVAS = """
 const canvas = document.getElementById('view');
-const pixels = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
-const colours = arguments[0].map(c => [1, 3, 5].map(i => parseInt(c.substr(i, 2), 16)));
+const copy = document.createElement('canvas');
+copy.width = canvas.width; copy.height = canvas.height;
+copy.getContext('2d').drawImage(canvas, 0, 0);
+const pixels = copy.getContext('2d').getImageData(0, 0, copy.width, copy.height).data;
+"""
+
+# Each colour's pixels on the canvas, exactly that colour: count and centre;
+# then whether the pixel under each of `points` is its colour.
+FIND_COLOURS = READ_CANVAS + """
+const [colours, points] = arguments;
+const index = new Map(colours.map((c, k) => [parseInt(c.substr(1), 16), k]));
 const found = colours.map(() => [0, 0, 0]);
 for (let i = 0; i < pixels.length; i += 4) {
-    for (let k = 0; k < colours.length; ++k) {
-        const c = colours[k];
-        if (pixels[i] === c[0] && pixels[i + 1] === c[1] && pixels[i + 2] === c[2] && pixels[i + 3] === 255) {
-            const p = i / 4;
-            found[k][0] += 1; found[k][1] += p % canvas.width + 0.5; found[k][2] += Math.floor(p / canvas.width) + 0.5;
-            break;
-        }
-    }
+    const k = index.get(pixels[i] << 16 | pixels[i + 1] << 8 | pixels[i + 2]);
+    if (k === undefined || pixels[i + 3] !== 255) continue;
+    const p = i / 4;
+    found[k][0] += 1; found[k][1] += p % canvas.width + 0.5; found[k][2] += Math.floor(p / canvas.width) + 0.5;
 }
-return found.map(([n, x, y]) => [n, n ? x / n : 0, n ? y / n : 0]);
+const under = points.map(([x, y, k]) => {
+    const i = 4 * (Math.floor(y) * canvas.width + Math.floor(x));
+    return (pixels[i] << 16 | pixels[i + 1] << 8 | pixels[i + 2]) === parseInt(colours[k].substr(1), 16) &&
+        pixels[i + 3] === 255;
+});
+return [found.map(([n, x, y]) => [n, n ? x / n : 0, n ? y / n : 0]), under];
+"""
+
+# Where the pure white pixels are, as a count within `reach` of each of
+# `centres` and a count of those near none.
+FIND_BADGES = READ_CANVAS + """
+const [centres, reach] = arguments;
+const near = centres.map(() => 0);
+let stray = 0;
+for (let i = 0; i < pixels.length; i += 4) {
+    if (pixels[i] !== 255 || pixels[i + 1] !== 255 || pixels[i + 2] !== 255 || pixels[i + 3] !== 255) continue;
+    const x = i / 4 % canvas.width + 0.5, y = Math.floor(i / 4 / canvas.width) + 0.5;
+    let any = false;
+    centres.forEach(([cx, cy], k) => { if (Math.hypot(x - cx, y - cy) < reach) { near[k]++; any = true; } });
+    stray += !any;
+}
+return [near, stray];
 """
 
 LAYOUT = """
-const canvas = document.getElementById('view').getBoundingClientRect();
-return { width: window.innerWidth, scroll: document.documentElement.scrollWidth,
-         canvas: [canvas.left, canvas.right], text: document.getElementById('status').getBoundingClientRect().bottom };
+const box = e => { const b = e.getBoundingClientRect();
+                   return {name: e.textContent.trim(), left: b.left, top: b.top, right: b.right, bottom: b.bottom,
+                           width: b.width, height: b.height}; };
+return {width: innerWidth, height: innerHeight, scrolled: [scrollX, scrollY],
+        scroll: document.documentElement.scrollWidth, view: box(document.getElementById('view')),
+        buttons: [...document.querySelectorAll('#controls button')].map(box)};
 """
 
 
@@ -79,24 +123,43 @@ def floats(hex_words):
     return [struct.unpack("<f", struct.pack("<I", int(word, 16)))[0] for word in hex_words]
 
 
-def c_markers(answers, view):
-    """The C library's marker for each of the page's targets, through the page's view."""
-    frame = view["frame"]
+def frame_words(frame):
     insets = frame["insets"]
-    shape = {"rectangle": 0, "ellipse": 1}[frame["shape"]]
+    words = [bits(v) for v in (frame["width"], frame["height"], insets["left"], insets["top"], insets["right"],
+                               insets["bottom"])]
+    return words + [str({"rectangle": 0, "ellipse": 1}[frame["shape"]])]
+
+
+def answer(answers, mode, lines):
+    said = subprocess.run([answers, mode], input="\n".join(lines) + "\n", capture_output=True, text=True,
+                          check=True).stdout
+    return [line.split() for line in said.split("\n") if line]
+
+
+def c_markers(answers, view):
+    """The C library's markers for the page's targets through the page's view:
+    placed, then spread with the page's gap if it spreads. Each has its state,
+    x, y, angle and distance, and the index of the marker that shows it."""
     lines = []
     for i in range(0, len(view["targets"]), 3):
         words = [bits(v) for v in view["modelView"] + view["projection"] + view["targets"][i:i + 3]]
-        words += [bits(v) for v in (frame["width"], frame["height"], insets["left"], insets["top"],
-                                    insets["right"], insets["bottom"])]
-        lines.append(" ".join(words) + f" {shape}")
-    said = subprocess.run([answers, "--views"], input="\n".join(lines) + "\n", capture_output=True, text=True,
-                          check=True).stdout.split("\n")
-    markers = []
-    for line in filter(None, said):
-        words = line.split()
-        x, y, angle, distance = floats(words[-4:])
-        markers.append({"state": int(words[-5]), "x": x, "y": y, "angle": angle, "distance": distance})
+        lines.append(" ".join(words + frame_words(view["frame"])))
+    placed = [(int(words[-5]), words[-4:]) for words in answer(answers, "--views", lines)]
+    markers = [{"state": state, "x": x, "y": y, "angle": angle, "distance": distance, "shown_as": i}
+               for i, (state, words) in enumerate(placed) for x, y, angle, distance in [floats(words)]]
+    if view["gap"] is None:
+        return markers
+    layout = frame_words(view["frame"]) + [bits(view["gap"]), str(len(placed)), "-"]
+    for state, words in placed:
+        layout += [str(state), *words]
+    words = answer(answers, "--layouts", [" ".join(layout)])[0]
+    after = words[words.index("=") + 1:]
+    if after[0] != "1":
+        fail(f"pw_marker_spread refused the page's layout: {' '.join(layout)}")
+    for i, m in enumerate(markers):
+        state, x, y, shown_as = after[1 + 4 * i:5 + 4 * i]
+        m["state"], m["shown_as"] = int(state), int(shown_as)
+        m["x"], m["y"] = floats([x, y])
     return markers
 
 
@@ -121,44 +184,66 @@ def view_of(driver):
     return driver.execute_script("return window.indicatorView")
 
 
-def turned_by(keys):
+def after_keys(keys):
+    """The camera's yaw and pitch, its shape and whether it spreads, after `keys` from the start."""
     yaw = YAW_STEP * (keys.count(Keys.ARROW_RIGHT) - keys.count(Keys.ARROW_LEFT))
     pitch = PITCH_STEP * (keys.count(Keys.ARROW_UP) - keys.count(Keys.ARROW_DOWN))
-    return yaw, pitch
+    return yaw, pitch, ("rectangle", "ellipse")[keys.count("e") % 2], keys.count("s") % 2 == 0
 
 
 def check_markers(driver, answers, name, keys):
-    """Each target's arrow or dot where the C library puts it; returns how many were checked."""
+    """Each target's arrow or dot where the C library puts it, hollow behind
+    and filled in front, none for a hidden one, and a badge by each arrow that
+    shows hidden ones, with their count; returns how many were checked."""
     view = view_of(driver)
-    yaw, pitch = turned_by(keys)
-    if (view["yaw"], view["pitch"]) != (yaw, pitch):
-        fail(f"{name}: the camera is turned {view['yaw']}, {view['pitch']}, not {yaw}, {pitch}")
+    yaw, pitch, shape, spread = after_keys(keys)
+    if (view["yaw"], view["pitch"], view["frame"]["shape"], view["gap"] is not None) != (yaw, pitch, shape, spread):
+        fail(f"{name}: the camera is turned {view['yaw']}, {view['pitch']}, {view['frame']['shape']}, gap "
+             f"{view['gap']}; expected {yaw}, {pitch}, {shape}, {'spread' if spread else 'not spread'}")
     if max(abs(a - b) for a, b in zip(view["modelView"], expected_model_view(yaw, pitch))) > 1e-6:
         fail(f"{name}: the page's model-view {view['modelView']} is not the camera's")
+    colours = view["colours"]
+    if len(colours) < 40 or len(set(colours)) != len(colours) or BADGE in colours \
+            or len(colours) != len(view["targets"]) // 3:
+        fail(f"{name}: the page's {len(colours)} colours are not one for each of 40 or more targets, all different")
     markers = c_markers(answers, view)
-    found = driver.execute_script(FIND_COLOURS, COLOURS)
+    sx, sy = view["scale"]
+    drawn = [m for m in markers if m["state"] in (1, 2, 3)]
+    points = [[m["x"] * sx, m["y"] * sy, i] for i, m in enumerate(markers)]
+    found, under = driver.execute_script(FIND_COLOURS, colours, points)
     checked = 0
     for i, (m, (count, x, y)) in enumerate(zip(markers, found)):
-        what = f"{name}: target {i} ({COLOURS[i]})"
-        if m["state"] == 0:
+        what = f"{name}: target {i} ({colours[i]})"
+        if m["state"] in (0, 4):
             if count:
-                fail(f"{what}: the C library has no marker, the canvas has {count} pixels of it")
+                kind = "hides it" if m["state"] else "has no marker"
+                fail(f"{what}: the C library {kind}, the canvas has {count} pixels of it")
             continue
         # Another marker close by may cover part of this one (labels go under them).
-        crowded = any(math.hypot(m["x"] - o["x"], m["y"] - o["y"]) < 26
-                      for j, o in enumerate(markers) if j != i and o["state"])
-        if crowded:
+        if any(math.hypot(m["x"] - o["x"], m["y"] - o["y"]) < 26 for o in drawn if o is not m):
             continue
-        smallest = 70 if m["state"] == 1 else 80
-        if count < smallest or math.hypot(x - m["x"], y - m["y"]) > 1:
-            kind = "dot" if m["state"] == 1 else "arrow"
-            fail(f"{what}: expected its {kind} at ({m['x']:.2f}, {m['y']:.2f}), observed {count} pixels "
+        # Sized in CSS pixels: the pixels of a dot or an arrow grow with the density.
+        smallest = {1: 70, 2: 80, 3: 40}[m["state"]] * sx * sy
+        if count < smallest or math.hypot(x - m["x"] * sx, y - m["y"] * sy) > 1:
+            kind = {1: "dot", 2: "arrow", 3: "hollow arrow"}[m["state"]]
+            fail(f"{what}: expected its {kind} at ({m['x'] * sx:.2f}, {m['y'] * sy:.2f}), observed {count} pixels "
                  f"centred at ({x:.2f}, {y:.2f})")
+        if under[i] == (m["state"] == 3):
+            fail(f"{what}: its arrow is {'filled' if under[i] else 'hollow'}, but the target is "
+                 f"{'behind' if m['state'] == 3 else 'in front'}")
         checked += 1
-    drawn = sum(1 for m in markers if m["state"])
-    if 2 * checked < drawn:
-        fail(f"{name}: only {checked} of {drawn} markers stand clear enough of the others to check")
-    return checked
+    # Spread, most stand clear; placed, the markers of nearby targets pile up, and a few stand alone.
+    if 2 * checked < len(drawn) if spread else checked < 5:
+        fail(f"{name}: only {checked} of {len(drawn)} markers stand clear enough of the others to check")
+    # The badges: the count the page drew by each arrow, and its white pixels near that arrow alone.
+    hidden = [sum(1 for o in markers if o["shown_as"] == i and o is not m) for i, m in enumerate(markers)]
+    if view["badges"] != hidden:
+        fail(f"{name}: the page's badges count {view['badges']}, the C library's shown_as {hidden}")
+    showing = [i for i, n in enumerate(hidden) if n]
+    near, stray = driver.execute_script(FIND_BADGES, [points[i][:2] for i in showing], 80 * sx)
+    if stray or any(n < 40 * sx * sy for n in near):
+        fail(f"{name}: badge pixels: {near} by the {len(showing)} arrows that show hidden ones, {stray} elsewhere")
+    return checked, sum(hidden)
 
 
 def check_focus(driver, url):
@@ -194,17 +279,97 @@ def check_opened_as_a_file(driver, page):
     said = driver.find_element("id", "needs-http").text
     if "HTTP" not in said or "scripts/web.sh" not in said:
         fail(f"{PAGE} opened as a file says {said!r}, without HTTP and scripts/web.sh")
-    if driver.find_element("id", "view").is_displayed():
-        fail(f"{PAGE} opened as a file still shows its empty view")
+    for part in ("view", "controls"):
+        if driver.find_element("id", part).is_displayed():
+            fail(f"{PAGE} opened as a file still shows its {part}, which cannot work")
     quiet_console(driver, f"{PAGE} opened as a file")
+
+
+def check_fits(driver, size, touch_screen):
+    """At `size`, nothing scrolls sideways; on a touch screen the view and every
+    button are on the screen at once, each at least a finger's size."""
+    layout = driver.execute_script(LAYOUT)
+    where = f"at {size[0]} by {size[1]}"
+    if [layout["width"], layout["height"]] != list(size) or layout["scrolled"] != [0, 0]:
+        fail(f"{where}: the viewport is {layout['width']} by {layout['height']}, scrolled by {layout['scrolled']}")
+    if layout["scroll"] > size[0]:
+        fail(f"{where}: the page is {layout['scroll']} wide: it scrolls sideways")
+    if sorted(box["name"] for box in layout["buttons"]) != sorted(BUTTONS):
+        fail(f"{where}: the buttons are {[box['name'] for box in layout['buttons']]}")
+    for box in [layout["view"], *layout["buttons"]] if touch_screen else [layout["view"]]:
+        name = box["name"] or "the view"
+        if box["left"] < 0 or box["top"] < 0 or box["right"] > size[0] or box["bottom"] > size[1]:
+            fail(f"{where}: {name} is not all on the screen: {box}")
+        if box is not layout["view"] and (box["width"] < FINGER or box["height"] < FINGER):
+            fail(f"{where}: \"{name}\" is {box['width']:.0f} by {box['height']:.0f} CSS pixels, "
+                 f"under {FINGER} by {FINGER}")
+
+
+def button(driver, name):
+    found = [b for b in driver.find_elements("css selector", "#controls button") if b.accessible_name == name]
+    if len(found) != 1:
+        fail(f"expected one button named \"{name}\", found {len(found)}")
+    return found[0]
+
+
+def check_phone(driver, url, axe, answers):
+    """A phone: upright and on its side, the view and every button at once;
+    taps on the buttons turn the camera and switch spreading and the shape,
+    the markers where the C library puts them at 3 device pixels a CSS pixel;
+    a held turn repeats, and stops when its finger lifts or slides off."""
+    emulate(driver, PHONE, touch=True)
+    open_page(driver, url)
+    check_fits(driver, PHONE, True)
+    require_accessible(driver, axe, "the page on a phone")
+    counts = []
+    taps = [("turn right", "turn right", "look up"), ("spread",), ("spread", "ellipse")]
+    keys = ""
+    for names in taps:
+        for name in names:
+            touch(driver, button(driver, name))
+            keys += BUTTONS[name]
+        counts.append(check_markers(driver, answers, f"a phone, after taps on {', '.join(names)}", keys))
+    pressed = [b.get_attribute("aria-pressed") for b in (button(driver, "spread"), button(driver, "ellipse"))]
+    if pressed != ["true", "true"]:
+        fail(f"after taps that turn both on, \"spread\" and \"ellipse\" say aria-pressed {pressed}")
+
+    turn = button(driver, "turn left")
+    for how in ("lifts", "slides off"):
+        start = view_of(driver)["yaw"]
+        x, y = middle(driver, turn)
+        finger(driver, "touchStart", x, y)
+        time.sleep(1.0)
+        if how == "slides off":
+            finger(driver, "touchMove", x, y - 2 * turn.rect["height"])
+        else:
+            finger(driver, "touchEnd")
+        held = (start - view_of(driver)["yaw"]) // YAW_STEP
+        time.sleep(0.5)
+        more = (start - view_of(driver)["yaw"]) // YAW_STEP - held
+        if how == "slides off":
+            finger(driver, "touchEnd")
+        if held < 3 or more:
+            fail(f"a hold of 1 s on \"turn left\" whose finger {how} turned {held} steps, then {more} more")
+    quiet_console(driver, "the phone")
+
+    emulate(driver, ON_ITS_SIDE, touch=True)
+    open_page(driver, url)
+    check_fits(driver, ON_ITS_SIDE, True)
+    require_accessible(driver, axe, "the page on a phone on its side")
+    emulate(driver, NARROWEST, touch=True)
+    open_page(driver, url)
+    check_fits(driver, NARROWEST, False)
+    quiet_console(driver, "the phone on its side, and 320 pixels wide")
+    return counts
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--page", required=True, help="the web preset's build folder")
     parser.add_argument("--answers", required=True, help="the marker_answers program")
+    parser.add_argument("--check", required=True, help="the web_check program, which compares the page's picture")
     parser.add_argument("--axe", required=True, help="axe-core's axe.min.js (npm ci --prefix tests/web)")
-    parser.add_argument("--page-picture", help="also save a screenshot of the page here")
+    parser.add_argument("--out", required=True, help="where to keep the page's fresh picture")
     arguments = parser.parse_args()
     if not os.path.isfile(arguments.axe):
         fail(f"{arguments.axe} is missing: install axe-core with npm ci --prefix tests/web")
@@ -213,6 +378,8 @@ def main():
     for name in (PAGE, "pathwick-marker/index.js"):
         if not os.path.isfile(os.path.join(arguments.page, name)):
             fail(f"{arguments.page} lacks {name}: build it first (cmake --preset web && cmake --build --preset web)")
+    os.makedirs(arguments.out, exist_ok=True)
+    fresh = os.path.join(arguments.out, "indicators-page.png")
 
     server = serve(arguments.page)
     url = f"http://127.0.0.1:{server.server_address[1]}/{PAGE}"
@@ -231,30 +398,31 @@ def main():
                 view.send_keys(keys)
             counts.append(check_markers(driver, arguments.answers, name, keys))
             quiet_console(driver, name)
-            if name == SEQUENCES[1][0] and arguments.page_picture:
-                driver.save_screenshot(arguments.page_picture)
+            if name == SEQUENCES[1][0]:
+                driver.save_screenshot(fresh)
 
         # A narrow screen: the whole page in its width, the markers as ever.
         emulate(driver, NARROWEST, touch=False)
         open_page(driver, url)
         require_accessible(driver, axe, f"{NARROWEST[0]} wide")
-        layout = driver.execute_script(LAYOUT)
-        if layout["width"] != NARROWEST[0] or layout["scroll"] > NARROWEST[0]:
-            fail(f"at {NARROWEST[0]} pixels wide the page is {layout['scroll']} wide: it scrolls sideways")
-        if layout["canvas"][0] < 0 or layout["canvas"][1] > NARROWEST[0]:
-            fail(f"at {NARROWEST[0]} pixels wide the view spans {layout['canvas']}")
+        check_fits(driver, NARROWEST, False)
         name, keys = SEQUENCES[1]
         view = driver.find_element("id", "view")
         view.click()
         view.send_keys(keys)
         counts.append(check_markers(driver, arguments.answers, f"{name}, {NARROWEST[0]} wide", keys))
         quiet_console(driver, f"{NARROWEST[0]} wide")
+        counts += check_phone(driver, url, axe, arguments.answers)
     finally:
         driver.quit()
         server.shutdown()
         shutil.rmtree(profile, ignore_errors=True)
-    print(f"indicators: {len(counts)} views, {sum(counts)} markers where the C library puts them "
-          f"({', '.join(map(str, counts))}); focus, Tab, a {NARROWEST[0]} pixel screen, a quiet console and axe-core seen")
+    if subprocess.run([arguments.check, "same", fresh, PAGE_PICTURE]).returncode != 0:
+        fail(f"the page no longer looks as {os.path.relpath(PAGE_PICTURE, SOURCE)} shows it; if it should, "
+             f"look at {fresh} and copy it there")
+    print(f"indicators: {len(counts)} views, {sum(c for c, _ in counts)} markers where the C library puts them "
+          f"({', '.join(str(c) for c, _ in counts)}), {sum(h for _, h in counts)} hidden ones in badges; focus, "
+          f"Tab, a phone, a {NARROWEST[0]} pixel screen, a quiet console and axe-core seen")
 
 
 if __name__ == "__main__":

@@ -70,7 +70,8 @@ typedef enum pw_marker_state {
     PW_MARKER_NONE = 0,       /* no direction, or input not usable: every other field is 0 */
     PW_MARKER_ON_SCREEN = 1,  /* only with a projection: in front, inside the inner area, at its projected point */
     PW_MARKER_OFF_SCREEN = 2, /* in front of the eye (any target, orthographic), on the inner area's border */
-    PW_MARKER_BEHIND = 3      /* eye z >= 0, unless orthographic: on the border, on the side to turn towards */
+    PW_MARKER_BEHIND = 3,     /* eye z >= 0, unless orthographic: on the border, on the side to turn towards */
+    PW_MARKER_HIDDEN = 4      /* only from pw_marker_spread: no room on the border; drawn as part of shown_as[i] */
 } pw_marker_state;
 
 typedef enum pw_marker_shape { PW_MARKER_RECTANGLE = 0, PW_MARKER_ELLIPSE = 1 } pw_marker_shape;
@@ -114,6 +115,45 @@ PW_MARKER_API pw_marker pw_marker_place_d(const double model_view[16], const dou
 PW_MARKER_API size_t pw_marker_place_many_d(const double model_view[16], const double projection[16],
                                             const double* targets, size_t count, const pw_marker_frame* frame,
                                             pw_marker* out);
+
+/* Spreading border markers (pw_marker_spread). The border markers are those
+ * OFF_SCREEN or BEHIND; every other marker is left as it is, bit for bit. Each
+ * has a place: its arc length in pixels around the inner area's border (the
+ * rectangle's, or the ellipse's to 1e-6 px), clockwise on screen (y down), from
+ * where the ray from the inner centre towards the inner area's top-left corner
+ * meets the border; their order is that of their places, ties by index. If n
+ * times `gap` is at most the border's length L, all are shown; otherwise the
+ * k = floor(L / gap) (at least 1) with the highest `priority` (NULL: the
+ * nearest first, by `distance`; NaN counts as the lowest; ties to the lower
+ * index), and the others become HIDDEN. The shown markers move along the
+ * border to the places t that minimise the sum of (t - s)^2 (s their places
+ * before) with their cyclic order kept and neighbours at least `gap` apart
+ * (to 1e-3 px; a lone one stays), on the border as pw_marker_place puts them;
+ * their angle, distance and state stay, so each arrow still points at its
+ * target. A hidden marker takes the x and y of the shown marker whose new
+ * place is nearest its old one (within 1e-6 px: the lower index), and loses
+ * whether it was BEHIND: keep a copy if you need it. The gap is measured along
+ * the border: across a rectangle's corner two markers `gap` apart along it are
+ * gap / sqrt(2) apart on screen, and at the tip of a flat ellipse closer
+ * still. The layout is a projection onto a convex set, so a small turn of the
+ * camera never moves the markers more than it moves their places; but when
+ * two targets cross, their markers swap places, a jump of about `gap`.
+ * shown_as[i] is the index of the marker that shows marker i: a hidden one's
+ * representative, or i (a program draws count badges from it). Unusable, so
+ * that it returns 0 and changes nothing: a NULL `frame` or one that
+ * pw_marker_place cannot use, NULL `markers` with `count` > 0, a negative or
+ * non-finite `gap`, a NULL `work` or `work_size` below
+ * pw_marker_spread_work_size(count). An inner area with no width or no height
+ * has no border to spread along: every marker stays, and it returns 1. */
+
+/* The bytes of `work` that pw_marker_spread needs for `count` markers: about 10 KB, 73 a marker, and 16 KB more
+ * from 1024 markers on (61 and 8 KB where size_t has 32 bits); SIZE_MAX if a size_t cannot count them. */
+PW_MARKER_API size_t pw_marker_spread_work_size(size_t count);
+
+/* Spreads the border markers in place (see above); `shown_as`, unless NULL, gets for each marker the index of the
+ * one that shows it. Returns 1, or 0 changing nothing for an argument it cannot use; `work` is its only memory. */
+PW_MARKER_API int pw_marker_spread(const pw_marker_frame* frame, float gap, pw_marker* markers, size_t count,
+                                   const float* priority, size_t* shown_as, void* work, size_t work_size);
 
 /* The library's version, "MAJOR.MINOR.PATCH"; a static string. */
 PW_MARKER_API const char* pw_marker_version(void);

@@ -2,7 +2,7 @@
 // await, three.js-style column-major matrices, floats and doubles.
 // Type-checked only; the lines marked as expected errors must each be one, so
 // the package's types are in force.
-import { loadMarker, type Frame, type Marker, type Markers } from "pathwick-marker";
+import { loadMarker, STATES, type Frame, type Marker, type Markers } from "pathwick-marker";
 
 const marker = await loadMarker();
 const view = new Float32Array([1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, -10, 1]);
@@ -23,6 +23,8 @@ const far: Markers = marker.placeMany(view64, projection, new Float64Array([5000
 const fixed: readonly number[] = [30, 0, -5];
 const another: Marker = marker.place(Array.from(view), Float32Array.from(projection), fixed, frame);
 const version: string = marker.version;
+const shownAs: Int32Array = marker.spread(many, frame, 12, [1, 2]);
+const hidden: "hidden" = STATES[4];
 
 // @ts-expect-error: a state is one of four strings
 const wrong: "on-the-left" = one.state;
@@ -40,5 +42,9 @@ marker.place({ length: 16 } as ArrayLike<number>, null, [0, 0, -1], frame);
 marker.place(new Int32Array(16), null, [0, 0, -1], frame);
 // @ts-expect-error: targets are packed floats or doubles, not integers
 marker.placeMany(view, null, new Int32Array(3), frame);
+// @ts-expect-error: spread takes placeMany's columns, not one marker
+marker.spread(one, frame, 12);
+// @ts-expect-error: there are five states
+const sixth: string = STATES[5];
 
-export { behind, turn, first, far, another, version, wrong };
+export { behind, turn, first, far, another, version, shownAs, hidden, wrong, sixth };

@@ -1,9 +1,9 @@
 // The JavaScript module against the C library, bit for bit: the shared table
 // of cases (read here as the C tests read it), seeded random views in float
 // and seeded large-world views in double, each answered by the native
-// marker_answers; placeMany against place; bad arguments and non-finite
-// numbers. Told by the environment where the
-// package, marker_answers and the sources are.
+// marker_answers; placeMany against place; spread on the named and seeded
+// layouts of the C tests; bad arguments and non-finite numbers. Told by the
+// environment where the package, marker_answers and the sources are.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { readFileSync } from "node:fs";
@@ -19,10 +19,11 @@ if (!Package || !Answers || !Sources)
 const Table = join(Sources, "tests/marker/cases.txt");
 const RandomViews = 100000;
 const LargeWorldViews = 20000;
+const SpreadLayouts = 10000;
 
-const { loadMarker } = await import(pathToFileURL(join(Package, "index.js")).href);
+const { loadMarker, STATES } = await import(pathToFileURL(join(Package, "index.js")).href);
 const marker = await loadMarker();
-const States = ["none", "on-screen", "off-screen", "behind"];
+const States = STATES.slice(0, 4); // what place and placeMany give
 const ShapeNames = ["rectangle", "ellipse"];
 
 // A number's float: its 32 bits, and back.
@@ -301,6 +302,128 @@ test("non-finite numbers are no error: the marker is 'none', every field 0", () 
     assert.deepEqual(marker.place(identity, null, [1, -Infinity, -1], frame), none);
     assert.deepEqual(marker.place(identity, null, [1, 0, -1], { width: NaN, height: 500 }), none);
     assert.equal(marker.place(identity, null, [1, 0, -1], { ...frame, insets: { left: NaN } }).x, 500);
+});
+
+// marker_answers's spread lines (see answers.cpp): the layout as placeMany's
+// columns, bit for bit, and the C library's answer.
+function parseSpread(line) {
+    const words = line.trim().split(/\s+/);
+    let at = 0;
+    const floats = (count) => words.slice(at, (at += count)).map(floatOf);
+    const [width, height, left, top, right, bottom] = floats(6);
+    const shape = Number(words[at++]);
+    const gap = floats(1)[0];
+    const count = Number(words[at++]);
+    const hasPriority = words[at++] === "P";
+    const out = { state: new Uint8Array(count), x: new Float32Array(count), y: new Float32Array(count),
+                  angle: new Float32Array(count), distance: new Float32Array(count) };
+    const bitsOfColumn = (name) => new Uint32Array(out[name].buffer);
+    const priority = hasPriority ? new Float32Array(count) : null;
+    for (let i = 0; i < count; ++i) {
+        out.state[i] = Number(words[at++]);
+        for (const name of ["x", "y", "angle", "distance"]) bitsOfColumn(name)[i] = parseInt(words[at++], 16);
+        if (hasPriority) new Uint32Array(priority.buffer)[i] = parseInt(words[at++], 16);
+    }
+    assert.equal(words[at++], "=");
+    const returned = Number(words[at++]);
+    const expected = { state: [], x: [], y: [], shownAs: [] };
+    for (let i = 0; i < count; ++i) {
+        expected.state.push(Number(words[at++]));
+        expected.x.push(parseInt(words[at++], 16));
+        expected.y.push(parseInt(words[at++], 16));
+        expected.shownAs.push(Number(words[at++]));
+    }
+    const frame = { width, height, insets: { left, top, right, bottom }, shape: ShapeNames[shape] };
+    return { frame, gap, out, priority, returned, expected };
+}
+
+function compareSpread(name, layout) {
+    const { frame, gap, out, priority, returned, expected } = layout;
+    const before = { angle: new Uint32Array(out.angle.slice().buffer), distance: new Uint32Array(out.distance.slice().buffer) };
+    assert.equal(returned, 1, `${name}: C spread it`);
+    const shownAs = marker.spread(out, frame, gap, priority);
+    assert.ok(shownAs instanceof Int32Array, `${name}: shownAs`);
+    assert.deepEqual(Array.from(out.state), expected.state, `${name}: state`);
+    assert.deepEqual(Array.from(new Uint32Array(out.x.buffer)), expected.x, `${name}: x`);
+    assert.deepEqual(Array.from(new Uint32Array(out.y.buffer)), expected.y, `${name}: y`);
+    assert.deepEqual(Array.from(shownAs), expected.shownAs, `${name}: shownAs`);
+    assert.deepEqual(new Uint32Array(out.angle.buffer), before.angle, `${name}: angle`);
+    assert.deepEqual(new Uint32Array(out.distance.buffer), before.distance, `${name}: distance`);
+    return out.state.filter((state) => state === 4).length;
+}
+
+test("spread: the named layouts, bit for bit with the C library", () => {
+    const named = execFileSync(Answers, ["--spread-named"], { encoding: "utf8" }).split("\n").filter((l) => l !== "");
+    assert.ok(named.length > 10);
+    named.forEach((line, i) => compareSpread(`named layout ${i}`, parseSpread(line)));
+});
+
+test(`spread: ${SpreadLayouts} seeded layouts, bit for bit with the C library`, (t) => {
+    const text = execFileSync(Answers, ["--spread", String(SpreadLayouts)], { encoding: "utf8", maxBuffer: 1 << 30 });
+    const lines = text.split("\n").filter((line) => line !== "");
+    assert.equal(lines.length, SpreadLayouts);
+    let markers = 0, hidden = 0;
+    lines.forEach((line, i) => {
+        const layout = parseSpread(line);
+        markers += layout.out.state.length;
+        hidden += compareSpread(`layout ${i}`, layout);
+    });
+    t.diagnostic(`${lines.length} layouts, ${markers} markers, ${hidden} hidden`);
+});
+
+test("spread leaves the module's own targets where they are", () => {
+    const identity = [1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1];
+    const frame = { width: 400, height: 300, shape: "ellipse" };
+    const own = marker.targets(5000);
+    for (let i = 0; i < own.length; ++i) own[i] = Math.sin(i) * 10;
+    const copy = own.slice();
+    const out = marker.placeMany(identity, null, own, frame);
+    const shownAs = marker.spread(out, frame, 3);
+    assert.equal(own.length, 15000, "the array is not emptied");
+    assert.deepEqual(own, copy);
+    assert.equal(shownAs.length, 5000);
+    assert.ok(out.state.includes(4), "more than fit: some hidden");
+    assert.deepEqual(Array.from(placeAndSpread(own)), Array.from(shownAs), "the same again from the same input");
+    function placeAndSpread(targets) {
+        return marker.spread(marker.placeMany(identity, null, targets, frame), frame, 3);
+    }
+});
+
+test("STATES names the numeric states, in the library's order", () => {
+    assert.deepEqual(STATES, ["none", "on-screen", "off-screen", "behind", "hidden"]);
+    assert.ok(Object.isFrozen(STATES));
+    const identity = [1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1];
+    const many = marker.placeMany(identity, null, new Float32Array([1, 0, -1, 1, 0, 1]), { width: 9, height: 9 });
+    assert.deepEqual(Array.from(many.state, (state) => STATES[state]), ["off-screen", "behind"]);
+});
+
+test("spread: bad arguments throw a TypeError that names the argument", () => {
+    const identity = [1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1];
+    const frame = { width: 500, height: 500 };
+    const out = () => marker.placeMany(identity, null, new Float32Array([1, 0, -1, 0, 1, -1]), frame);
+    const spread = (...a) => () => marker.spread(...a);
+    const bad = [
+        [spread(undefined, frame, 5), /^out/],
+        [spread({ ...out(), state: [2, 2] }, frame, 5), /^out/],
+        [spread({ ...out(), y: new Float64Array(2) }, frame, 5), /^out\.y/],
+        [spread({ ...out(), angle: new Float32Array(1) }, frame, 5), /^out\.angle/],
+        [spread(out(), null, 5), /^frame/],
+        [spread(out(), { width: 0, height: 500 }, 5), /^frame\.width/],
+        [spread(out(), { width: 500, height: NaN }, 5), /^frame\.height/],
+        [spread(out(), { ...frame, shape: "circle" }, 5), /^frame\.shape/],
+        [spread(out(), frame, -1), /^gap/],
+        [spread(out(), frame, NaN), /^gap/],
+        [spread(out(), frame, Infinity), /^gap/],
+        [spread(out(), frame, "5"), /^gap/],
+        [spread(out(), frame), /^gap/],
+        [spread(out(), frame, 5, [1]), /^priority/],
+        [spread(out(), frame, 5, [1, "2"]), /^priority\[1\]/],
+    ];
+    for (const [call, message] of bad) assert.throws(call, { name: "TypeError", message });
+    const fine = out();
+    const before = fine.x.slice();
+    assert.throws(spread(fine, frame, -1));
+    assert.deepEqual(fine.x, before, "nothing changed by a bad call");
 });
 
 test("the version is the package's", () => {

@@ -20,8 +20,8 @@ uint64_t CheckLayouts(uint64_t First, uint64_t Count, unsigned Threads, std::vec
             auto Same = [](const pw_marker_frame& A, const pw_marker_frame& B) {
                 return Bits(A.width) == Bits(B.width) && Bits(A.height) == Bits(B.height) &&
                     Bits(A.inset_left) == Bits(B.inset_left) && Bits(A.inset_top) == Bits(B.inset_top) &&
-                    Bits(A.inset_right) == Bits(B.inset_right) &&
-                    Bits(A.inset_bottom) == Bits(B.inset_bottom) && A.shape == B.shape;
+                    Bits(A.inset_right) == Bits(B.inset_right) && Bits(A.inset_bottom) == Bits(B.inset_bottom) &&
+                    A.shape == B.shape;
             };
             uint64_t MyFailed = 0;
             for (uint64_t Seed = From; Seed < To; ++Seed) {

@@ -159,8 +159,10 @@ static lane_markers lane_place(const lane_view* l, lane tx, lane ty, lane tz)
     lane_markers r;
     /* A target that is not finite makes its eye-space coordinates so too. */
     r.usable = lane_finite(ex) & lane_finite(ey) & lane_finite(ez);
-    r.in_front = v->orthographic ? lane_of(0) == lane_of(0) : ez < lane_of(0);
-    r.on_screen = lane_of(0) < lane_of(0); /* none yet */
+    r.in_front = ez < lane_of(0);
+    if (v->orthographic)
+        r.in_front = lane_finite(lane_of(0));        /* every lane */
+    r.on_screen = lane_not(lane_finite(lane_of(0))); /* none yet */
     r.x = r.y = lane_of(0);
     if (!v->has_projection) {
         r.dx = ex;

@@ -100,7 +100,7 @@ static lane_mask lane_and(lane_mask a, lane_mask b) { return a & b; }
 static lane lane_abs(lane value) { return fabs(value); }
 static lane lane_sqrt(lane value) { return sqrt(value); }
 static lane lane_to_float(lane value) { return (float)value; }
-static lane_mask lane_finite(lane value) { return value - value == 0; }
+static lane_mask lane_finite(lane value) { return fabs(value) <= DBL_MAX; }
 static int lane_any(lane_mask mask) { return mask; }
 static double lane_get(lane value, int i) { return (void)i, value; }
 static int lane_set_at(lane_mask mask, int i) { return (void)i, mask; }
@@ -153,16 +153,15 @@ pw_marker pw_marker_place(const float model_view[16], const float projection[16]
 
 int pw_marker_path_available(int path)
 {
-    switch (path) {
-    case PW_PATH_SCALAR: return 1;
 #if defined(__x86_64__) && defined(__SSE2__)
-    case PW_PATH_SSE2: return 1;
-    case PW_PATH_AVX2: return __builtin_cpu_supports("avx2");
+    if (path == PW_PATH_AVX2)
+        return __builtin_cpu_supports("avx2");
+    return path == PW_PATH_SCALAR || path == PW_PATH_SSE2;
 #elif defined(__wasm_simd128__)
-    case PW_PATH_SIMD128: return 1;
+    return path == PW_PATH_SCALAR || path == PW_PATH_SIMD128;
+#else
+    return path == PW_PATH_SCALAR;
 #endif
-    default: return 0;
-    }
 }
 
 /* The widest path the processor runs; asked on every batch (the answer is

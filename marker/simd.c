@@ -54,7 +54,7 @@ static lane lane_to_float(lane value)
 {
     return __builtin_convertvector(__builtin_convertvector(value, lane_floats), lane);
 }
-static lane_mask lane_finite(lane value) { return value - value == lane_of(0); }
+static lane_mask lane_finite(lane value) { return lane_abs(value) <= lane_of(DBL_MAX); }
 static double lane_get(lane value, int i) { return value[i]; }
 static int lane_any(lane_mask mask) { return lane_bits(mask) != 0; }
 static void lane_store_floats(lane value, float out[LANES])
@@ -68,9 +68,9 @@ static lane lane_unit_scale(lane m) { return (lane)PW_UNIT_SCALE_BITS((lane_unsi
 /* Coordinate c of targets i to i + LANES - 1, packed (x, y, z), as one vector. */
 #if LANES == 4
 #define lane_gather(p, i, c)                                                                                           \
-    ((lane){p[3 * (i) + (c)], p[3 * (i) + 3 + (c)], p[3 * (i) + 6 + (c)], p[3 * (i) + 9 + (c)]})
+    ((lane){(p)[3 * (i) + (c)], (p)[3 * (i) + 3 + (c)], (p)[3 * (i) + 6 + (c)], (p)[3 * (i) + 9 + (c)]})
 #else
-#define lane_gather(p, i, c) ((lane){p[3 * (i) + (c)], p[3 * (i) + 3 + (c)]})
+#define lane_gather(p, i, c) ((lane){(p)[3 * (i) + (c)], (p)[3 * (i) + 3 + (c)]})
 #endif
 static void lane_load_targets(const void* targets, int doubles, size_t i, lane t[3])
 {

@@ -47,7 +47,7 @@ uint64_t Differences(Batch& B)
         pw_marker Out[Batch::Size];
         pw_marker_place_many_path(Path, Matrix, nullptr, B.Targets, 0, B.Count, &OverlayMarkerFrame, Out);
         for (size_t i = 0; i < B.Count; ++i)
-            Differ += std::memcmp(&Out[i], &B.Expected[i], sizeof Out[i]) != 0;
+            Differ += !marker_test::SameBits(Out[i], B.Expected[i]);
     }
     B.Count = 0;
     return Differ;

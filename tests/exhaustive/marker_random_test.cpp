@@ -88,14 +88,14 @@ template <typename Number> std::string PathsFault(const ViewOf<Number>& V)
     pw_marker Scalar[Count], Out[Count];
     pw_marker_place_many_path(PW_PATH_SCALAR, ModelView, P, Targets, Doubles, Count, &V.Frame, Scalar);
     const pw_marker One = Place(V);
-    if (std::memcmp(&Scalar[0], &One, sizeof One) != 0)
+    if (!SameBits(Scalar[0], One))
         return "the scalar batch path differs from the single call";
     for (const int Path : {PW_PATH_SSE2, PW_PATH_AVX2}) {
         if (!pw_marker_path_available(Path))
             continue;
         pw_marker_place_many_path(Path, ModelView, P, Targets, Doubles, Count, &V.Frame, Out);
         for (size_t i = 0; i < Count; ++i)
-            if (std::memcmp(&Out[i], &Scalar[i], sizeof Out[i]) != 0)
+            if (!SameBits(Out[i], Scalar[i]))
                 return "batch path " + std::to_string(Path) + ", target " + std::to_string(i) +
                     ": not the scalar path's bits";
     }

@@ -33,7 +33,7 @@ Build ci
 Step "tests: unit, gl, window"
 ctest --test-dir build -L 'unit|gl|window' -j "$Jobs" --output-on-failure --no-tests=error
 
-Step "tests: exhaustive angle sweep, 10^8 random marker views, 10^5 spread layouts and a ${SoakSeconds} s soak, side by side (about 6.5 minutes on 2 cores: the sweep takes 380 s, the spread layouts 6 s)"
+Step "tests: exhaustive angle sweep, 10^8 random marker views, 10^5 spread layouts and a ${SoakSeconds} s soak, side by side (about 12 minutes on 2 cores, by their CPU time on 15: the sweep about 1,100 s, the random views 320 s, the spread layouts 6 s)"
 if ! ctest --test-dir build -L 'exhaustive|soak' -j 2 -V --no-tests=error >build/long-tests.log 2>&1; then
     cat build/long-tests.log
     exit 1

@@ -1,5 +1,5 @@
 /* The frame as every call of the marker library reads it: whether it can be
- * used, and its inner area along each axis. Internal; not installed. */
+ * used, and its inner area. Internal; not installed. */
 #ifndef PATHWICK_MARKER_FRAME_H
 #define PATHWICK_MARKER_FRAME_H
 
@@ -29,6 +29,26 @@ static inline void inner_span(float size, float inset_low, float inset_high, dou
     }
     *low = (float)first;
     *high = (float)((double)size - second);
+}
+
+/* The inner area: its sides (each a float value), its centre and its half
+ * sizes, the ellipse's semi-axes. */
+typedef struct inner_area {
+    double left, top, right, bottom;
+    double centre_x, centre_y;
+    double half_width, half_height;
+} inner_area;
+
+static inline inner_area inner_area_of(const pw_marker_frame* frame)
+{
+    inner_area a;
+    inner_span(frame->width, frame->inset_left, frame->inset_right, &a.left, &a.right);
+    inner_span(frame->height, frame->inset_top, frame->inset_bottom, &a.top, &a.bottom);
+    a.centre_x = (a.left + a.right) / 2;
+    a.centre_y = (a.top + a.bottom) / 2;
+    a.half_width = (a.right - a.left) / 2;
+    a.half_height = (a.bottom - a.top) / 2;
+    return a;
 }
 
 #endif

@@ -48,9 +48,10 @@ static void lane_view_of(const view* v, lane_view* l)
     for (int i = 0; i < 16; ++i)
         l->p[i] = lane_of(v->projection[i]);
     l->half_x = lane_of(v->width / 2), l->half_y = lane_of(v->height / 2);
-    l->centre_x = lane_of(v->centre_x), l->centre_y = lane_of(v->centre_y);
-    l->left = lane_of(v->left), l->top = lane_of(v->top), l->right = lane_of(v->right), l->bottom = lane_of(v->bottom);
-    l->half_width = lane_of(v->half_width), l->half_height = lane_of(v->half_height);
+    l->centre_x = lane_of(v->area.centre_x), l->centre_y = lane_of(v->area.centre_y);
+    l->left = lane_of(v->area.left), l->top = lane_of(v->area.top), l->right = lane_of(v->area.right),
+    l->bottom = lane_of(v->area.bottom);
+    l->half_width = lane_of(v->area.half_width), l->half_height = lane_of(v->area.half_height);
     l->corner_width = lane_of(v->corner_width), l->corner_height = lane_of(v->corner_height);
 }
 

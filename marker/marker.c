@@ -1,13 +1,11 @@
 /* The marker's placement: the target into eye space, its direction on screen
  * (never through a divide by a negative w), and that direction's point on the
- * inner area's border. One implementation in double: the float entry points
- * widen their input and call it. Built with -ffp-contract=off, so that every
+ * inner area's border. One implementation in double, the batch: the float
+ * entry points widen their input, and a single call is a batch of one. Built with -ffp-contract=off, so that every
  * product is rounded where it is written and all builds agree bit for bit. */
 #include "pathwick/marker.h"
 #include "angle.h"
 #include "view.h"
-
-#include "frame.h"
 
 #include <float.h>
 #include <math.h>
@@ -53,29 +51,12 @@ static int prepare_view(const double model_view[16], const double projection[16]
         return 0;
     v->width = frame->width;
     v->height = frame->height;
-    inner_span(frame->width, frame->inset_left, frame->inset_right, &v->left, &v->right);
-    inner_span(frame->height, frame->inset_top, frame->inset_bottom, &v->top, &v->bottom);
-    v->centre_x = (v->left + v->right) / 2;
-    v->centre_y = (v->top + v->bottom) / 2;
-    v->half_width = (v->right - v->left) / 2;
-    v->half_height = (v->bottom - v->top) / 2;
-    v->corner_width = (float)v->half_width;
-    v->corner_height = (float)v->half_height;
+    v->area = inner_area_of(frame);
+    v->corner_width = (float)v->area.half_width;
+    v->corner_height = (float)v->area.half_height;
     /* An ellipse with no width or height is the segment its rectangle is. */
-    v->ellipse = frame->shape == PW_MARKER_ELLIPSE && v->half_width > 0 && v->half_height > 0;
+    v->ellipse = frame->shape == PW_MARKER_ELLIPSE && v->area.half_width > 0 && v->area.half_height > 0;
     return 1;
-}
-
-/* The float matrices widened, then prepared as double ones. */
-static int prepare_view_f(const float model_view[16], const float projection[16], const pw_marker_frame* frame, view* v)
-{
-    if (!model_view)
-        return 0;
-    double mv[16], p[16];
-    widen(model_view, 16, mv);
-    if (projection)
-        widen(projection, 16, p);
-    return prepare_view(mv, projection ? p : NULL, frame, v);
 }
 
 /* The scalar path: one lane, plain double. */
@@ -122,33 +103,6 @@ static pw_marker place_in_view(const lane_view* l, const double target[3])
 {
     const lane_markers r = lane_place(l, target[0], target[1], target[2]);
     return lane_marker(&r, 0, r.usable ? pw_angle(r.dx, r.dy) : 0);
-}
-
-static pw_marker place_one(const view* v, const double target[3])
-{
-    lane_view l;
-    lane_view_of(v, &l);
-    return place_in_view(&l, target);
-}
-
-pw_marker pw_marker_place_d(const double model_view[16], const double projection[16], const double target[3],
-                            const pw_marker_frame* frame)
-{
-    view v;
-    if (!target || !all_finite(target, 3) || !prepare_view(model_view, projection, frame, &v))
-        return no_marker;
-    return place_one(&v, target);
-}
-
-pw_marker pw_marker_place(const float model_view[16], const float projection[16], const float target[3],
-                          const pw_marker_frame* frame)
-{
-    view v;
-    if (!target || !prepare_view_f(model_view, projection, frame, &v))
-        return no_marker;
-    double t[3];
-    widen(target, 3, t);
-    return all_finite(t, 3) ? place_one(&v, t) : no_marker;
 }
 
 int pw_marker_path_available(int path)
@@ -238,6 +192,25 @@ size_t pw_marker_place_many(const float model_view[16], const float projection[1
         widen(projection, 16, p);
     return pw_marker_place_many_path(PW_PATH_BEST, model_view ? mv : NULL, projection ? p : NULL, targets, 0, count,
                                      frame, out);
+}
+
+/* A single call is a batch of one, which takes the scalar path. */
+pw_marker pw_marker_place_d(const double model_view[16], const double projection[16], const double target[3],
+                            const pw_marker_frame* frame)
+{
+    pw_marker m = no_marker;
+    if (target)
+        pw_marker_place_many_d(model_view, projection, target, 1, frame, &m);
+    return m;
+}
+
+pw_marker pw_marker_place(const float model_view[16], const float projection[16], const float target[3],
+                          const pw_marker_frame* frame)
+{
+    pw_marker m = no_marker;
+    if (target)
+        pw_marker_place_many(model_view, projection, target, 1, frame, &m);
+    return m;
 }
 
 const char* pw_marker_version(void) { return PW_MARKER_VERSION_STRING; }

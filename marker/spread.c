@@ -53,8 +53,7 @@ typedef char table_arc_takes_twelve[NODES == 12 ? 1 : -1];
  * measured clockwise on screen (y down) from where the ray from the centre
  * towards the top-left corner meets the border. */
 typedef struct border {
-    double left, top, right, bottom;
-    double centre_x, centre_y, half_width, half_height;
+    inner_area area;
     double width, height; /* the rectangle's sides */
     int ellipse;
     double ratio2, k2;            /* the ellipse: (b / a)^2 and 1 - (b / a)^2, a and b its semi-axes */
@@ -112,7 +111,7 @@ static double quarter_arc(const border* e, double s, double c)
     const double c2 = c * c, s2 = s * s;
     double rf, rd;
     carlson(c2, c2 + e->ratio2 * s2, 1, &rf, &rd);
-    return e->half_width * (s * rf - e->k2 * (s2 * s) * rd / 3);
+    return e->area.half_width * (s * rf - e->k2 * (s2 * s) * rd / 3);
 }
 
 /* cos((2k + 1) pi / 24), k = 0..5: the Chebyshev points of the first kind
@@ -132,7 +131,8 @@ static void at_parameter(double u, double* s, double* c)
 /* How fast the arc grows with u: sqrt(a^2 c^2 + b^2 s^2) 2 / (1 + u^2). */
 static double arc_speed(const border* e, double u)
 {
-    const double denominator = 1 + u * u, across = e->half_width * ((1 - u) * (1 + u)), along = 2 * e->half_height * u;
+    const double denominator = 1 + u * u, across = e->area.half_width * ((1 - u) * (1 + u)),
+                 along = 2 * e->area.half_height * u;
     return 2 * sqrt(across * across + along * along) / (denominator * denominator);
 }
 
@@ -150,7 +150,7 @@ static double arc_speed(const border* e, double u)
  * tall) that PANELS are too few. */
 static int build_table(const border* e, arc_table* table)
 {
-    const double ratio = e->half_height / e->half_width;
+    const double ratio = e->area.half_height / e->area.half_width;
     const double near_x = ratio <= 1 ? sqrt((1 - ratio) * (1 + ratio)) : 0;
     const double near_y = ratio <= 1 ? ratio : 1 / (ratio + sqrt((ratio - 1) * (ratio + 1)));
     size_t count = 0;
@@ -251,22 +251,17 @@ static double table_arc(const arc_table* table, size_t j, double u)
 
 static void prepare_border(const pw_marker_frame* frame, border* b, arc_table* table)
 {
-    inner_span(frame->width, frame->inset_left, frame->inset_right, &b->left, &b->right);
-    inner_span(frame->height, frame->inset_top, frame->inset_bottom, &b->top, &b->bottom);
-    b->centre_x = (b->left + b->right) / 2;
-    b->centre_y = (b->top + b->bottom) / 2;
-    b->half_width = (b->right - b->left) / 2;
-    b->half_height = (b->bottom - b->top) / 2;
-    b->width = b->right - b->left;
-    b->height = b->bottom - b->top;
+    b->area = inner_area_of(frame);
+    b->width = b->area.right - b->area.left;
+    b->height = b->area.bottom - b->area.top;
     b->ellipse = frame->shape == PW_MARKER_ELLIPSE;
     b->length = 2 * (b->width + b->height);
     b->table = NULL;
-    if (b->ellipse && b->half_width > 0 && b->half_height > 0) {
-        const double ratio = b->half_height / b->half_width;
+    if (b->ellipse && b->area.half_width > 0 && b->area.half_height > 0) {
+        const double ratio = b->area.half_height / b->area.half_width;
         b->ratio2 = ratio * ratio;
-        b->per_width = 1 / b->half_width;
-        b->per_height = 1 / b->half_height;
+        b->per_width = 1 / b->area.half_width;
+        b->per_height = 1 / b->area.half_height;
         b->k2 = (1 - ratio) * (1 + ratio);
         b->quarter = quarter_arc(b, 1, 0);
         b->start = quarter_arc(b, sqrt(0.5), sqrt(0.5));
@@ -292,27 +287,27 @@ static double rectangle_place(const border* r, float fx, float fy)
 {
     if (!isfinite(fx) || !isfinite(fy))
         return 0;
-    double x = clamp(fx, r->left, r->right), y = clamp(fy, r->top, r->bottom);
-    if (x > r->left && x < r->right && y > r->top && y < r->bottom) {
-        const double dx = x - r->centre_x, dy = y - r->centre_y;
+    double x = clamp(fx, r->area.left, r->area.right), y = clamp(fy, r->area.top, r->area.bottom);
+    if (x > r->area.left && x < r->area.right && y > r->area.top && y < r->area.bottom) {
+        const double dx = x - r->area.centre_x, dy = y - r->area.centre_y;
         if (dx == 0 && dy == 0)
             return 0;
-        if (fabs(dx) * r->half_height >= fabs(dy) * r->half_width) {
-            x = dx < 0 ? r->left : r->right;
-            y = clamp(r->centre_y + r->half_width * (dy / fabs(dx)), r->top, r->bottom);
+        if (fabs(dx) * r->area.half_height >= fabs(dy) * r->area.half_width) {
+            x = dx < 0 ? r->area.left : r->area.right;
+            y = clamp(r->area.centre_y + r->area.half_width * (dy / fabs(dx)), r->area.top, r->area.bottom);
         } else {
-            x = clamp(r->centre_x + r->half_height * (dx / fabs(dy)), r->left, r->right);
-            y = dy < 0 ? r->top : r->bottom;
+            x = clamp(r->area.centre_x + r->area.half_height * (dx / fabs(dy)), r->area.left, r->area.right);
+            y = dy < 0 ? r->area.top : r->area.bottom;
         }
     }
     /* Each corner belongs to the side that starts there, clockwise. */
-    if (y == r->top && x < r->right)
-        return x - r->left;
-    if (x == r->right && y < r->bottom)
-        return r->width + (y - r->top);
-    if (y == r->bottom && x > r->left)
-        return r->width + r->height + (r->right - x);
-    return wrap(2 * r->width + r->height + (r->bottom - y), r->length);
+    if (y == r->area.top && x < r->area.right)
+        return x - r->area.left;
+    if (x == r->area.right && y < r->area.bottom)
+        return r->width + (y - r->area.top);
+    if (y == r->area.bottom && x > r->area.left)
+        return r->width + r->height + (r->area.right - x);
+    return wrap(2 * r->width + r->height + (r->area.bottom - y), r->length);
 }
 
 /* The point at `place`, in [0, length): one coordinate is its side's exactly. */
@@ -320,17 +315,17 @@ static void rectangle_point(const border* r, double place, double* x, double* y)
 {
     const double w = r->width, h = r->height;
     if (place < w) {
-        *x = clamp(r->left + place, r->left, r->right);
-        *y = r->top;
+        *x = clamp(r->area.left + place, r->area.left, r->area.right);
+        *y = r->area.top;
     } else if (place < w + h) {
-        *x = r->right;
-        *y = clamp(r->top + (place - w), r->top, r->bottom);
+        *x = r->area.right;
+        *y = clamp(r->area.top + (place - w), r->area.top, r->area.bottom);
     } else if (place < 2 * w + h) {
-        *x = clamp(r->right - (place - w - h), r->left, r->right);
-        *y = r->bottom;
+        *x = clamp(r->area.right - (place - w - h), r->area.left, r->area.right);
+        *y = r->area.bottom;
     } else {
-        *x = r->left;
-        *y = clamp(r->bottom - (place - 2 * w - h), r->top, r->bottom);
+        *x = r->area.left;
+        *y = clamp(r->area.bottom - (place - 2 * w - h), r->area.top, r->area.bottom);
     }
 }
 
@@ -340,7 +335,7 @@ static void rectangle_point(const border* r, double place, double* x, double* y)
  * top-right, bottom-right, bottom-left, top-left. */
 static double ellipse_place(const border* e, float fx, float fy)
 {
-    const double ux = (fx - e->centre_x) * e->per_width, uy = (fy - e->centre_y) * e->per_height;
+    const double ux = (fx - e->area.centre_x) * e->per_width, uy = (fy - e->area.centre_y) * e->per_height;
     const double r = sqrt(ux * ux + uy * uy);
     if (!(r > 0) || !isfinite(r))
         return 0;
@@ -435,8 +430,8 @@ static void ellipse_point(const border* e, double place, double* x, double* y)
     double s, c;
     quarter_point(e, clamp(arc, 0, q), &s, &c);
     const double ux = quarter < 2 ? s : -s, uy = quarter == 0 || quarter == 3 ? -c : c;
-    *x = clamp(e->centre_x + e->half_width * ux, e->left, e->right);
-    *y = clamp(e->centre_y + e->half_height * uy, e->top, e->bottom);
+    *x = clamp(e->area.centre_x + e->area.half_width * ux, e->area.left, e->area.right);
+    *y = clamp(e->area.centre_y + e->area.half_height * uy, e->area.top, e->area.bottom);
 }
 
 static double place_of(const border* b, const pw_marker* m)
@@ -867,7 +862,7 @@ int pw_marker_spread(const pw_marker_frame* frame, float gap, pw_marker* markers
     arc_table* table = (arc_table*)(void*)memory;
     border b;
     prepare_border(frame, &b, table);
-    if (!(b.half_width > 0 && b.half_height > 0))
+    if (!(b.area.half_width > 0 && b.area.half_height > 0))
         return 1;
 
     entry* sorted = (entry*)(void*)(table + 1);

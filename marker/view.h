@@ -6,6 +6,8 @@
 
 #include "pathwick/marker.h"
 
+#include "frame.h"
+
 #include <stdint.h>
 #include <string.h>
 
@@ -17,9 +19,7 @@ typedef struct view {
     int has_projection;
     int orthographic; /* w is the constant projection[15] > 0: every target is in front */
     double width, height;
-    double left, top, right, bottom;
-    double centre_x, centre_y;
-    double half_width, half_height;    /* exact: the ellipse's semi-axes */
+    inner_area area;
     float corner_width, corner_height; /* the half sizes in float, for the rectangle's corner test */
     int ellipse;
 } view;

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstddef>
 #include <limits>
 
@@ -28,6 +27,16 @@ struct Random {
     double In(double Low, double High) { return Low + (High - Low) * Unit(); }
     bool OneIn(unsigned N) { return Next() % N == 0; }
 };
+
+// `X` rounded to float, as a double. Through a volatile float, because GCC 12
+// drops such roundings where it vectorizes the stores: it compiles
+// out[0] = (float)a, out[1] = (float)b on doubles to two plain stores, even
+// at -O2, and the views would differ from every other compiler's.
+double RoundedToFloat(double X)
+{
+    const volatile float Rounded = static_cast<float>(X);
+    return Rounded;
+}
 
 float Inset(Random& R, float Size)
 {
@@ -62,7 +71,7 @@ ViewD MakeViewD(uint64_t Seed, const double Offset[3])
     Rotation3 Rows{};
     if (General) {
         for (double& E : V.ModelView)
-            E = static_cast<float>(R.In(-10, 10));
+            E = RoundedToFloat(R.In(-10, 10));
     } else {
         std::array<double, 4> Q;
         for (double& E : Q)
@@ -76,7 +85,7 @@ ViewD MakeViewD(uint64_t Seed, const double Offset[3])
     // near the view) and carried back to the world through the rotation.
     if (General || R.OneIn(2)) {
         for (double& E : V.Target)
-            E = static_cast<float>(R.In(-100, 100));
+            E = RoundedToFloat(R.In(-100, 100));
     } else {
         const double Depth = R.OneIn(5) ? R.In(0, 50) : -R.In(0.01, 200);
         // Now and then near the line of sight, but not far out: a double's
@@ -96,8 +105,11 @@ ViewD MakeViewD(uint64_t Seed, const double Offset[3])
             const double Half = R.In(1, 100), Squeeze = R.In(0.5, 2);
             P = Orthographic(1 / Half, Squeeze / Half, Near, Far);
         } else {
-            const double HalfFov = R.In(10, 60), Aspect = R.In(0.25, 4);
-            P = Perspective(2 * HalfFov, Aspect, Near, Far);
+            // The tangent of half the field of view, from tan 10 to tan 60
+            // degrees, drawn as it is: no call to the platform's tan, which
+            // need not round as another platform's does.
+            const double HalfTan = R.In(0.17632698070846498, 1.7320508075688772), Aspect = R.In(0.25, 4);
+            P = PerspectiveOfFocal(1 / HalfTan, Aspect, Near, Far);
         }
         std::copy(P.begin(), P.end(), V.Projection);
     }
@@ -117,10 +129,13 @@ ViewD MakeViewD(uint64_t Seed, const double Offset[3])
 
 ViewD MakeLargeWorldView(uint64_t Seed)
 {
+    // A decade from 1 to 10^5, and a value in it: no call to pow, whose last
+    // bit differs between maths libraries.
+    constexpr double Decades[] = {1, 10, 100, 1000, 10000};
     Random R{~Seed};
     double Offset[3];
     for (double& E : Offset)
-        E = (R.OneIn(2) ? -1 : 1) * std::pow(10.0, R.In(0, 5));
+        E = (R.OneIn(2) ? -1 : 1) * Decades[R.Next() % 5] * R.In(1, 10);
     return MakeViewD(Seed, Offset);
 }
 

@@ -87,10 +87,11 @@ ViewD MakeViewD(uint64_t Seed, const double Offset[3])
         for (double& E : V.Target)
             E = RoundedToFloat(R.In(-100, 100));
     } else {
-        const double Depth = R.OneIn(5) ? R.In(0, 50) : -R.In(0.01, 200);
         // Now and then near the line of sight, but not far out: a double's
-        // spacing at 10^5 (1.5e-11) cannot resolve a direction 1e-6 across.
+        // spacing at 10^5 (1.5e-11) cannot resolve a direction 1e-6 across,
+        // nor a distance from the eye of 10^-5 to a millionth.
         const bool Far = Offset[0] != 0 || Offset[1] != 0 || Offset[2] != 0;
+        const double Depth = R.OneIn(5) ? R.In(Far ? 0.01 : 0, 50) : -R.In(0.01, 200);
         const double Spread = R.OneIn(10) && !Far ? 1e-6 : 1.5;
         const Vector3 Local = {Depth * R.In(-Spread, Spread), Depth * R.In(-Spread, Spread), Depth};
         const Vector3 World = EyeToWorld(Rows, Eye, Local);

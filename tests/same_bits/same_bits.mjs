@@ -2,8 +2,8 @@
 // build through each batch path the processor runs (scalar, SSE2, AVX2), and
 // from the WebAssembly builds of the npm package's two modules (scalar and
 // SIMD), on the random run's 10^8 seeded views (each in float and as a large
-// world in double, single calls and mixed batches) and on every float angle's
-// direction of the sweep (the viewer's overlay marker, single calls and
+// world in double; single calls and mixed batches) and on every float angle's
+// direction of the sweep (the targets of the viewer's overlay marker, in
 // batches). Each side digests its markers chunk by chunk (same_bits.cpp); the
 // digests must agree for the inputs, the single calls and every path's
 // batches. A chunk that differs is gone through item by item to count and
@@ -11,7 +11,7 @@
 // a shorter run, of the first views and angles' bit patterns.
 // Usage: node same_bits.mjs --native same_bits_native --wasm FOLDER
 import { execFile } from "node:child_process";
-import { readFileSync } from "node:fs";
+import { existsSync, readFileSync } from "node:fs";
 import { availableParallelism } from "node:os";
 import { join } from "node:path";
 import { promisify } from "node:util";
@@ -112,6 +112,9 @@ async function main() {
     const folder = argument("--wasm");
     const modules = { "WebAssembly scalar": join(folder, "same_bits_scalar.wasm"),
                       "WebAssembly SIMD": join(folder, "same_bits_simd128.wasm") };
+    for (const module of Object.values(modules))
+        if (!existsSync(module))
+            throw new Error(`${module} is missing: build it first (cmake --preset web && cmake --build --preset web)`);
     const threads = availableParallelism();
     const seconds = {}, nativePaths = {}, notes = [];
     let differences = 0, compared = 0;

@@ -67,6 +67,7 @@ Build web
 npm ci --prefix tests/web --no-audit --no-fund --silent
 npm ci --prefix tests/marker/js --no-audit --no-fund --silent
 ctest --test-dir build -L web --output-on-failure --no-tests=error
+grep -hE '^(same bits:|time on [0-9]+ threads:)' build/Testing/Temporary/LastTest.log
 
 Step "format and tidy (about 90 s on 2 cores)"
 # The README's example keeps the layout chosen for its readers.

@@ -5,9 +5,10 @@
 # exhaustive angle sweep and the random marker and spread runs, the soak, the same tests
 # again under AddressSanitizer and UBSan, a clang build, the web page in
 # headless Chromium, the marker library for JavaScript in Node (against the C
-# library and three.js), TypeScript and Chromium, the format and tidy checks,
-# the Debian packages with lintian and the desktop entry, and the marker
-# library used as its users would (scripts/check-library.sh).
+# library and three.js, and both of its modules against every native batch
+# path on the random run and the sweep), TypeScript and Chromium, the format
+# and tidy checks, the Debian packages with lintian and the desktop entry, and
+# the marker library used as its users would (scripts/check-library.sh).
 set -euo pipefail
 # shellcheck source=setup.sh
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
@@ -59,13 +60,14 @@ Step "clang, warnings as errors: build and unit tests (about 20 s on 2 cores)"
 Build clang
 ctest --test-dir build-clang -L unit -j "$Jobs" --output-on-failure --no-tests=error | tail -n 3
 
-Step "web pages and the marker's npm package: built with emscripten, tested in Node and headless Chromium (about 95 s on 2 cores)"
+Step "web pages and the marker's npm package: built with emscripten, tested in Node and headless Chromium, and the same bits as the native library's on the random run and the sweep (about 12.5 minutes on 2 cores, 11 of them the same bits)"
 Build web
 # axe-core, the accessibility checker the web test injects, and three.js, which
 # the marker module's cameras are checked against, as their lock files pin them.
 npm ci --prefix tests/web --no-audit --no-fund --silent
 npm ci --prefix tests/marker/js --no-audit --no-fund --silent
 ctest --test-dir build -L web --output-on-failure --no-tests=error
+grep -hE '^(same bits:|time on [0-9]+ threads:)' build/Testing/Temporary/LastTest.log
 
 Step "format and tidy (about 90 s on 2 cores)"
 # The README's example keeps the layout chosen for its readers.

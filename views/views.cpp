@@ -110,7 +110,11 @@ Matrix4D LookAt(const Vector3& Eye, const Vector3& Centre, const Vector3& Up)
 
 Matrix4D Perspective(double FovYDegrees, double Aspect, double Near, double Far)
 {
-    const double F = Focal(FovYDegrees);
+    return PerspectiveOfFocal(Focal(FovYDegrees), Aspect, Near, Far);
+}
+
+Matrix4D PerspectiveOfFocal(double F, double Aspect, double Near, double Far)
+{
     Matrix4D P{};
     P[0] = F / Aspect;
     P[5] = F;

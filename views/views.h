@@ -49,6 +49,10 @@ Matrix4D LookAt(const Vector3& Eye, const Vector3& Centre, const Vector3& Up);
 // gluPerspective's matrix: `FovYDegrees` from top to bottom, clip z from -1 at Near to 1 at Far.
 Matrix4D Perspective(double FovYDegrees, double Aspect, double Near, double Far);
 
+// The same for the vertical scale `Focal`, 1 / tan(half the field of view): no maths library call, so that a
+// view made with it is the same on every platform.
+Matrix4D PerspectiveOfFocal(double Focal, double Aspect, double Near, double Far);
+
 // glOrtho's matrix for a view centred on the line of sight, given its scales
 // 2 / (right - left) and 2 / (top - bottom).
 Matrix4D Orthographic(double ScaleX, double ScaleY, double Near, double Far);

@@ -1,9 +1,24 @@
-// Build step: writes the ES module with the WebAssembly module embedded in it
-// as base64. Usage: node embed.mjs TEMPLATE WASM OUT
+// Build step: writes the ES module with the WebAssembly modules embedded in
+// it, one after another, gzipped as one and in base64 in place of
+// @PATHWICK_MARKER_WASM@, and their kinds and sizes, in that order, in place
+// of @PATHWICK_MARKER_WASM_SIZES@ ("scalar=N,simd128=M"). One stream, because
+// the two modules share most of their code and gzip finds it twice. Usage:
+// node embed.mjs TEMPLATE OUT KIND=WASM...
 import { readFileSync, writeFileSync } from "node:fs";
+import { gzipSync } from "node:zlib";
 
-const [template, wasm, out] = process.argv.slice(2);
-const text = readFileSync(template, "utf8");
-const token = "@PATHWICK_MARKER_WASM@";
-if (text.split(token).length !== 2) throw new Error(`${template}: expected ${token} once`);
-writeFileSync(out, text.replace(token, readFileSync(wasm).toString("base64")));
+const [template, out, ...modules] = process.argv.slice(2);
+let text = readFileSync(template, "utf8");
+const parts = modules.map((module) => {
+    const [kind, wasm] = module.split("=");
+    return { kind, bytes: readFileSync(wasm) };
+});
+function put(token, value) {
+    if (text.split(token).length !== 2) throw new Error(`${template}: expected ${token} once`);
+    text = text.replace(token, value);
+}
+put("@PATHWICK_MARKER_WASM@", gzipSync(Buffer.concat(parts.map((p) => p.bytes)), { level: 9 }).toString("base64"));
+put("@PATHWICK_MARKER_WASM_SIZES@", parts.map((p) => `${p.kind}=${p.bytes.length}`).join(","));
+const left = text.match(/@PATHWICK_MARKER_WASM\w*@/);
+if (left) throw new Error(`${template}: nothing given for ${left[0]}`);
+writeFileSync(out, text);

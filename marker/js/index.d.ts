@@ -74,7 +74,16 @@ export interface MarkerLibrary {
     spread(out: Markers, frame: Frame, gap: number, priority?: ArrayLike<number> | null): Int32Array;
     /** The library's version, "MAJOR.MINOR.PATCH". */
     readonly version: string;
+    /** Whether this instance runs the module built for WebAssembly SIMD; both modules give the same bits. */
+    readonly simd: boolean;
 }
 
-/** Instantiates the WebAssembly module: the one asynchronous step. */
-export function loadMarker(): Promise<MarkerLibrary>;
+export interface LoadOptions {
+    /** `false`: the scalar module even where the engine has WebAssembly SIMD. Missing or `true`: the SIMD module
+     * where the engine validates it, the scalar one elsewhere. */
+    simd?: boolean;
+}
+
+/** Instantiates a WebAssembly module, the SIMD one where the engine has it: the one asynchronous step. Throws a
+ * TypeError for options of the wrong kind. */
+export function loadMarker(options?: LoadOptions): Promise<MarkerLibrary>;

@@ -3,9 +3,14 @@
 // sources compiled to WebAssembly; this file only checks arguments, moves
 // numbers in and out of the module's memory and names the states.
 
-// The WebAssembly module, embedded by the build so that the package is one
-// file to import in a browser, a bundler or Node alike (no fetch, no path).
-const ModuleBase64 = "@PATHWICK_MARKER_WASM@";
+// The WebAssembly modules, embedded by the build so that the package is one
+// file to import in a browser, a bundler or Node alike (no fetch, no path):
+// the library built for WebAssembly SIMD, which places a batch two targets at
+// a time, and built without it, for engines that lack SIMD. Both give the
+// same bits. They are gzipped together, in base64; the sizes say where each
+// one's bytes lie once unpacked.
+const PackedModules = "@PATHWICK_MARKER_WASM@";
+const ModuleSizes = "@PATHWICK_MARKER_WASM_SIZES@";
 
 // The states in the library's order: placeMany's and spread's numeric
 // states index it (3 is "behind"; 4, "hidden", comes only from spread).
@@ -31,14 +36,30 @@ const BatchAt = MarkerAt + 32;
 const StagedTargets = 4096;
 const PageBytes = 65536;
 
-let compiled;
-
 function decode(base64) {
     const text = atob(base64);
     const bytes = new Uint8Array(text.length);
     for (let i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
     return bytes;
 }
+
+// The modules' bytes by kind, unpacked by the first loadMarker, and which of
+// them runs: the SIMD module wherever the engine validates it (every current
+// browser, Node 18 or later).
+let unpacked = null;
+async function unpack() {
+    const gzipped = new Blob([decode(PackedModules)]).stream().pipeThrough(new DecompressionStream("gzip"));
+    const bytes = new Uint8Array(await new Response(gzipped).arrayBuffer());
+    const modules = {};
+    let at = 0;
+    for (const entry of ModuleSizes.split(",")) {
+        const [kind, size] = entry.split("=");
+        modules[kind] = bytes.subarray(at, (at += Number(size)));
+    }
+    return { modules, engineHasSimd: WebAssembly.validate(modules.simd128) };
+}
+// Each module compiled once, when first asked for.
+const compiled = { simd128: null, scalar: null };
 
 function isNumber(value) {
     return typeof value === "number";
@@ -71,7 +92,7 @@ function checkNumber(value, name) {
     return value;
 }
 
-function createMarker(exports) {
+function createMarker(exports, simd) {
     const memory = exports.memory;
     const heap = (exports.pw_marker_js_heap_base() + 15) & ~15;
     let floats, doubles, words, bytes;
@@ -283,14 +304,23 @@ function createMarker(exports) {
     const versionAt = exports.pw_marker_version();
     const version = new TextDecoder().decode(bytes.subarray(versionAt, bytes.indexOf(0, versionAt)));
 
-    return Object.freeze({ place, placeMany, spread, targets, version });
+    return Object.freeze({ place, placeMany, spread, targets, version, simd });
 }
 
-// Instantiates the module: the one asynchronous step. Each marker has its own
-// memory; the compiled module is shared.
-export async function loadMarker() {
-    compiled ??= WebAssembly.compile(decode(ModuleBase64));
-    const instance = await WebAssembly.instantiate(await compiled, {});
+// Instantiates a module: the one asynchronous step. The SIMD one where the
+// engine has it, unless `options.simd` is false; each marker has its own
+// memory, and the compiled module is shared.
+export async function loadMarker(options = {}) {
+    if (options === null || typeof options !== "object")
+        throw new TypeError(`options must be an object { simd? }, not ${describe(options)}`);
+    if (options.simd !== undefined && typeof options.simd !== "boolean")
+        throw new TypeError(`options.simd must be true, false or undefined, not ${describe(options.simd)}`);
+    unpacked ??= unpack();
+    const { modules, engineHasSimd } = await unpacked;
+    const simd = engineHasSimd && options.simd !== false;
+    const kind = simd ? "simd128" : "scalar";
+    compiled[kind] ??= WebAssembly.compile(modules[kind]);
+    const instance = await WebAssembly.instantiate(await compiled[kind], {});
     instance.exports._initialize?.();
-    return createMarker(instance.exports);
+    return createMarker(instance.exports, simd);
 }

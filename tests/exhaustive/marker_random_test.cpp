@@ -21,6 +21,7 @@ extern "C" {
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
@@ -70,16 +71,14 @@ template <typename Number> std::string Fault(const ViewOf<Number>& V, AngleTally
     return BorderFault(M, V.Frame, E.Dx, E.Dy);
 }
 
-// The view's target and four made from it (mirrored, swapped), so that a
-// batch mixes states, placed by every batch path the processor runs: each
+// The view's mixed batch placed by every batch path the processor runs: each
 // marker must equal the scalar path's bit for bit, and its first the single
-// call's. Five: a full group of four or two pairs, then one for the tail.
+// call's.
 template <typename Number> std::string PathsFault(const ViewOf<Number>& V)
 {
-    constexpr size_t Count = 5;
-    const Number* T = V.Target;
-    const Number Targets[3 * Count] = {T[0],  T[1], T[2], -T[0], T[1], T[2], T[0], -T[1],
-                                       -T[2], T[2], T[0], T[1],  T[1], T[2], -T[0]};
+    constexpr size_t Count = MixedBatchSize;
+    const std::array<Number, 3 * Count> Batch = MixedBatch(V);
+    const Number* Targets = Batch.data();
     double ModelView[16], Projection[16];
     std::copy(V.ModelView, V.ModelView + 16, ModelView);
     std::copy(V.Projection, V.Projection + 16, Projection);

@@ -8,12 +8,21 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstddef>
 #include <limits>
 
 namespace marker_test {
 namespace {
+
+// `X` rounded to float, as a double. Through a volatile float, because GCC 12
+// drops such roundings where it vectorizes the stores: it compiles
+// out[0] = (float)a, out[1] = (float)b on doubles to two plain stores, even
+// at -O2, and the views would differ from every other compiler's.
+double RoundedToFloat(double X)
+{
+    const volatile float Rounded = static_cast<float>(X);
+    return Rounded;
+}
 
 float Inset(Random& R, float Size)
 {
@@ -48,7 +57,7 @@ ViewD MakeViewD(uint64_t Seed, const double Offset[3])
     Rotation3 Rows{};
     if (General) {
         for (double& E : V.ModelView)
-            E = static_cast<float>(R.In(-10, 10));
+            E = RoundedToFloat(R.In(-10, 10));
     } else {
         std::array<double, 4> Q;
         for (double& E : Q)
@@ -62,12 +71,13 @@ ViewD MakeViewD(uint64_t Seed, const double Offset[3])
     // near the view) and carried back to the world through the rotation.
     if (General || R.OneIn(2)) {
         for (double& E : V.Target)
-            E = static_cast<float>(R.In(-100, 100));
+            E = RoundedToFloat(R.In(-100, 100));
     } else {
-        const double Depth = R.OneIn(5) ? R.In(0, 50) : -R.In(0.01, 200);
         // Now and then near the line of sight, but not far out: a double's
-        // spacing at 10^5 (1.5e-11) cannot resolve a direction 1e-6 across.
+        // spacing at 10^5 (1.5e-11) cannot resolve a direction 1e-6 across,
+        // nor a distance from the eye of 10^-5 to a millionth.
         const bool Far = Offset[0] != 0 || Offset[1] != 0 || Offset[2] != 0;
+        const double Depth = R.OneIn(5) ? R.In(Far ? 0.01 : 0, 50) : -R.In(0.01, 200);
         const double Spread = R.OneIn(10) && !Far ? 1e-6 : 1.5;
         const Vector3 Local = {Depth * R.In(-Spread, Spread), Depth * R.In(-Spread, Spread), Depth};
         const Vector3 World = EyeToWorld(Rows, Eye, Local);
@@ -82,8 +92,11 @@ ViewD MakeViewD(uint64_t Seed, const double Offset[3])
             const double Half = R.In(1, 100), Squeeze = R.In(0.5, 2);
             P = Orthographic(1 / Half, Squeeze / Half, Near, Far);
         } else {
-            const double HalfFov = R.In(10, 60), Aspect = R.In(0.25, 4);
-            P = Perspective(2 * HalfFov, Aspect, Near, Far);
+            // The tangent of half the field of view, from tan 10 to tan 60
+            // degrees, drawn as it is: no call to the platform's tan, which
+            // need not round as another platform's does.
+            const double HalfTan = R.In(0.17632698070846498, 1.7320508075688772), Aspect = R.In(0.25, 4);
+            P = PerspectiveOfFocal(1 / HalfTan, Aspect, Near, Far);
         }
         std::copy(P.begin(), P.end(), V.Projection);
     }
@@ -103,10 +116,13 @@ ViewD MakeViewD(uint64_t Seed, const double Offset[3])
 
 ViewD MakeLargeWorldView(uint64_t Seed)
 {
+    // A decade from 1 to 10^5, and a value in it: no call to pow, whose last
+    // bit differs between maths libraries.
+    constexpr double Decades[] = {1, 10, 100, 1000, 10000};
     Random R{~Seed};
     double Offset[3];
     for (double& E : Offset)
-        E = (R.OneIn(2) ? -1 : 1) * std::pow(10.0, R.In(0, 5));
+        E = (R.OneIn(2) ? -1 : 1) * Decades[R.Next() % 5] * R.In(1, 10);
     return MakeViewD(Seed, Offset);
 }
 

@@ -1,9 +1,10 @@
-// The JavaScript module against the C library, bit for bit: the shared table
-// of cases (read here as the C tests read it), seeded random views in float
-// and seeded large-world views in double, each answered by the native
-// marker_answers; placeMany against place; spread on the named and seeded
-// layouts of the C tests; bad arguments and non-finite numbers. Told by the
-// environment where the package, marker_answers and the sources are.
+// The JavaScript module against the C library, bit for bit, its SIMD and its
+// scalar module alike: the shared table of cases (read here as the C tests
+// read it), seeded random views in float and seeded large-world views in
+// double, each answered by the native marker_answers; placeMany against
+// place; spread on the named and seeded layouts of the C tests; which module
+// loads; bad arguments and non-finite numbers. Told by the environment where
+// the package, marker_answers and the sources are.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { readFileSync } from "node:fs";
@@ -22,7 +23,10 @@ const LargeWorldViews = 20000;
 const SpreadLayouts = 10000;
 
 const { loadMarker, STATES } = await import(pathToFileURL(join(Package, "index.js")).href);
-const marker = await loadMarker();
+// Both modules, each through every check against the C library: the SIMD
+// one, which Node 18 or later loads by default, and the scalar fallback.
+const Modules = { SIMD: await loadMarker(), scalar: await loadMarker({ simd: false }) };
+const marker = Modules.SIMD;
 const States = STATES.slice(0, 4); // what place and placeMany give
 const ShapeNames = ["rectangle", "ellipse"];
 
@@ -96,9 +100,15 @@ function parseAnswer(line) {
                                                                shape: ShapeNames[shape] ?? shape } },
              state, bits };
 }
+// Asked once for each set of arguments, and shared by both modules' tests.
+const Asked = new Map();
 function answers(...argumentsOfIt) {
-    const text = execFileSync(Answers, argumentsOfIt, { encoding: "utf8", maxBuffer: 1 << 30 });
-    return text.split("\n").filter((line) => line !== "").map(parseAnswer);
+    const key = argumentsOfIt.join(" ");
+    if (!Asked.has(key)) {
+        const text = execFileSync(Answers, argumentsOfIt, { encoding: "utf8", maxBuffer: 1 << 30 });
+        Asked.set(key, text.split("\n").filter((line) => line !== "").map(parseAnswer));
+    }
+    return Asked.get(key);
 }
 
 // Compares one marker with the C library's. Returns whether the angle was
@@ -120,77 +130,13 @@ function compare(name, got, expected) {
     return lastBit;
 }
 
-test("the table of cases, bit for bit with the C library", (t) => {
-    const cases = readTable();
-    const expected = answers(Table);
-    assert.equal(cases.length, expected.length);
-    assert.ok(cases.length > 20);
-    let lastBits = 0;
-    for (let i = 0; i < cases.length; ++i) {
-        const c = cases[i];
-        const view = expected[i].view;
-        // Read alike here and in C, to the bit.
-        for (const name of ["modelView", "projection", "target"])
-            if (c[name] !== null) assert.deepEqual(c[name].map(bitsOf), view[name].map(bitsOf), `${c.name}: ${name}`);
-        if (typeof c.frame.shape === "number") {
-            // A shape that is no shape: 'none' in C, a bad argument here.
-            assert.equal(expected[i].state, "none");
-            assert.throws(() => marker.place(c.modelView, c.projection, c.target, c.frame),
-                          { name: "TypeError", message: /frame\.shape/ });
-            continue;
-        }
-        lastBits += compare(c.name, marker.place(c.modelView, c.projection, c.target, c.frame), expected[i]);
-    }
-    t.diagnostic(`${cases.length} cases, ${lastBits} angles off in their last bit`);
-    assert.equal(lastBits, 0);
-});
-
 // Plain arrays, Float32Arrays and Float64Arrays in turn: each holds a float
 // exactly, so each gives the C library's float bits.
 const Kinds = [(values) => values, Float32Array.from.bind(Float32Array), Float64Array.from.bind(Float64Array)];
 const as = (kind, values) => (values === null ? null : kind(values));
 
-test(`${RandomViews} seeded random views, bit for bit with the C library`, (t) => {
-    const expected = answers("--random", String(RandomViews));
-    assert.equal(expected.length, RandomViews);
-    let lastBits = 0, placed = 0;
-    for (let i = 0; i < expected.length; ++i) {
-        const { modelView, projection, target, frame } = expected[i].view;
-        if (typeof frame.shape === "number") continue;
-        const kind = Kinds[i % 3];
-        lastBits += compare(`view ${i}`, marker.place(kind(modelView), as(kind, projection), kind(target), frame),
-                            expected[i]);
-        ++placed;
-    }
-    const states = States.map((state) => `${state} ${expected.filter((e) => e.state === state).length}`);
-    t.diagnostic(`${placed} views (${states.join(", ")}), ${lastBits} angles off in their last bit`);
-    assert.ok(lastBits <= placed / 10000, `${lastBits} angles off in their last bit`);
-});
-
-test(`${LargeWorldViews} seeded large-world views in double, bit for bit with pw_marker_place_d`, (t) => {
-    const expected = answers("--large", String(LargeWorldViews));
-    assert.equal(expected.length, LargeWorldViews);
-    let rounded = 0;
-    for (let i = 0; i < expected.length; ++i) {
-        const { modelView, projection, target, frame } = expected[i].view;
-        const kind = Kinds[2 * (i % 2)]; // doubles: plain arrays and Float64Arrays
-        const one = marker.place(kind(modelView), as(kind, projection), kind(target), frame);
-        assert.equal(compare(`large view ${i}`, one, expected[i]), false, `large view ${i}: angle`);
-        const many = marker.placeMany(modelView, projection, Float64Array.from(target), frame);
-        assert.equal(States[many.state[0]], one.state, `large view ${i}: placeMany's state`);
-        for (const name of ["x", "y", "angle", "distance"])
-            assert.equal(bitsOf(many[name][0]), bitsOf(one[name]), `large view ${i}: placeMany's ${name}`);
-        // The same view rounded to float, as the module took it before: how
-        // often that would give another marker.
-        const single = marker.place(Float32Array.from(modelView), as(Float32Array.from.bind(Float32Array), projection),
-                                    Float32Array.from(target), frame);
-        if (single.state !== one.state || single.x !== one.x || single.y !== one.y) ++rounded;
-    }
-    t.diagnostic(`${expected.length} views; rounded to float, ${rounded} of them would give another marker`);
-});
-
 // Every target of `targets` through `place`, as placeMany's columns.
-function oneAtATime(modelView, projection, targets, frame) {
+function oneAtATime(marker, modelView, projection, targets, frame) {
     const count = targets.length / 3;
     const out = { state: new Uint8Array(count), x: new Float32Array(count), y: new Float32Array(count),
                   angle: new Float32Array(count), distance: new Float32Array(count) };
@@ -209,38 +155,104 @@ function assertSameColumns(got, expected, name) {
                          `${name}: ${column}`);
 }
 
-test("placeMany equals place bit for bit: floats, doubles, the module's own, out filled or not", () => {
-    const cases = readTable().filter((c) => typeof c.frame.shape === "string");
-    // Every case's target under every case's view, so that a batch meets
-    // each kind of input, the unusable ones included; then more targets
-    // than the module stages at once, in float and in double (large-world
-    // targets, which a float would round).
-    const few = new Float32Array(cases.flatMap((c) => c.target));
-    const many = new Float32Array(answers("--random", "10000").flatMap((a) => a.view.target));
-    const far = new Float64Array(answers("--large", "5000").flatMap((a) => a.view.target));
-    for (const targets of [few, many, Float64Array.from(few), far]) {
-        for (const c of cases) {
-            const expected = oneAtATime(c.modelView, c.projection, targets, c.frame);
-            assertSameColumns(marker.placeMany(c.modelView, c.projection, targets, c.frame), expected, c.name);
-            const count = targets.length / 3;
-            const out = { state: new Uint8Array(count + 1), x: new Float32Array(count + 1),
-                          y: new Float32Array(count + 1), angle: new Float32Array(count + 1),
-                          distance: new Float32Array(count + 1).fill(-7) };
-            assert.equal(marker.placeMany(c.modelView, c.projection, targets, c.frame, out), out);
-            assertSameColumns({ ...out, distance: out.distance.subarray(0, count), x: out.x.subarray(0, count),
-                                y: out.y.subarray(0, count), angle: out.angle.subarray(0, count),
-                                state: out.state.subarray(0, count) },
-                              expected, `${c.name}, into out`);
-            assert.equal(out.distance[count], -7, "nothing written past the targets");
-            if (!(targets instanceof Float32Array)) continue;
-            const own = marker.targets(count);
-            own.set(targets);
-            assertSameColumns(marker.placeMany(c.modelView, c.projection, own, c.frame), expected,
-                              `${c.name}, the module's own targets`);
-            assert.deepEqual(own, targets, "the module's own targets are read, not changed");
+for (const [build, marker] of Object.entries(Modules)) {
+    test(`${build} module: the table of cases, bit for bit with the C library`, (t) => {
+        const cases = readTable();
+        const expected = answers(Table);
+        assert.equal(cases.length, expected.length);
+        assert.ok(cases.length > 20);
+        let lastBits = 0;
+        for (let i = 0; i < cases.length; ++i) {
+            const c = cases[i];
+            const view = expected[i].view;
+            // Read alike here and in C, to the bit.
+            for (const name of ["modelView", "projection", "target"])
+                if (c[name] !== null) assert.deepEqual(c[name].map(bitsOf), view[name].map(bitsOf), `${c.name}: ${name}`);
+            if (typeof c.frame.shape === "number") {
+                // A shape that is no shape: 'none' in C, a bad argument here.
+                assert.equal(expected[i].state, "none");
+                assert.throws(() => marker.place(c.modelView, c.projection, c.target, c.frame),
+                              { name: "TypeError", message: /frame\.shape/ });
+                continue;
+            }
+            lastBits += compare(c.name, marker.place(c.modelView, c.projection, c.target, c.frame), expected[i]);
         }
-    }
-});
+        t.diagnostic(`${cases.length} cases, ${lastBits} angles off in their last bit`);
+        assert.equal(lastBits, 0);
+    });
+
+    test(`${build} module: ${RandomViews} seeded random views, bit for bit with the C library`, (t) => {
+        const expected = answers("--random", String(RandomViews));
+        assert.equal(expected.length, RandomViews);
+        let lastBits = 0, placed = 0;
+        for (let i = 0; i < expected.length; ++i) {
+            const { modelView, projection, target, frame } = expected[i].view;
+            if (typeof frame.shape === "number") continue;
+            const kind = Kinds[i % 3];
+            lastBits += compare(`view ${i}`, marker.place(kind(modelView), as(kind, projection), kind(target), frame),
+                                expected[i]);
+            ++placed;
+        }
+        const states = States.map((state) => `${state} ${expected.filter((e) => e.state === state).length}`);
+        t.diagnostic(`${placed} views (${states.join(", ")}), ${lastBits} angles off in their last bit`);
+        assert.ok(lastBits <= placed / 10000, `${lastBits} angles off in their last bit`);
+    });
+
+    test(`${build} module: ${LargeWorldViews} seeded large-world views in double, bit for bit with pw_marker_place_d`, (t) => {
+        const expected = answers("--large", String(LargeWorldViews));
+        assert.equal(expected.length, LargeWorldViews);
+        let rounded = 0;
+        for (let i = 0; i < expected.length; ++i) {
+            const { modelView, projection, target, frame } = expected[i].view;
+            const kind = Kinds[2 * (i % 2)]; // doubles: plain arrays and Float64Arrays
+            const one = marker.place(kind(modelView), as(kind, projection), kind(target), frame);
+            assert.equal(compare(`large view ${i}`, one, expected[i]), false, `large view ${i}: angle`);
+            const many = marker.placeMany(modelView, projection, Float64Array.from(target), frame);
+            assert.equal(States[many.state[0]], one.state, `large view ${i}: placeMany's state`);
+            for (const name of ["x", "y", "angle", "distance"])
+                assert.equal(bitsOf(many[name][0]), bitsOf(one[name]), `large view ${i}: placeMany's ${name}`);
+            // The same view rounded to float, as the module took it before: how
+            // often that would give another marker.
+            const single = marker.place(Float32Array.from(modelView), as(Float32Array.from.bind(Float32Array), projection),
+                                        Float32Array.from(target), frame);
+            if (single.state !== one.state || single.x !== one.x || single.y !== one.y) ++rounded;
+        }
+        t.diagnostic(`${expected.length} views; rounded to float, ${rounded} of them would give another marker`);
+    });
+
+    test(`${build} module: placeMany equals place bit for bit: floats, doubles, the module's own, out filled or not`, () => {
+        const cases = readTable().filter((c) => typeof c.frame.shape === "string");
+        // Every case's target under every case's view, so that a batch meets
+        // each kind of input, the unusable ones included; then more targets
+        // than the module stages at once, in float and in double (large-world
+        // targets, which a float would round).
+        const few = new Float32Array(cases.flatMap((c) => c.target));
+        const many = new Float32Array(answers("--random", "10000").flatMap((a) => a.view.target));
+        const far = new Float64Array(answers("--large", "5000").flatMap((a) => a.view.target));
+        for (const targets of [few, many, Float64Array.from(few), far]) {
+            for (const c of cases) {
+                const expected = oneAtATime(marker, c.modelView, c.projection, targets, c.frame);
+                assertSameColumns(marker.placeMany(c.modelView, c.projection, targets, c.frame), expected, c.name);
+                const count = targets.length / 3;
+                const out = { state: new Uint8Array(count + 1), x: new Float32Array(count + 1),
+                              y: new Float32Array(count + 1), angle: new Float32Array(count + 1),
+                              distance: new Float32Array(count + 1).fill(-7) };
+                assert.equal(marker.placeMany(c.modelView, c.projection, targets, c.frame, out), out);
+                assertSameColumns({ ...out, distance: out.distance.subarray(0, count), x: out.x.subarray(0, count),
+                                    y: out.y.subarray(0, count), angle: out.angle.subarray(0, count),
+                                    state: out.state.subarray(0, count) },
+                                  expected, `${c.name}, into out`);
+                assert.equal(out.distance[count], -7, "nothing written past the targets");
+                if (!(targets instanceof Float32Array)) continue;
+                const own = marker.targets(count);
+                own.set(targets);
+                assertSameColumns(marker.placeMany(c.modelView, c.projection, own, c.frame), expected,
+                                  `${c.name}, the module's own targets`);
+                assert.deepEqual(own, targets, "the module's own targets are read, not changed");
+            }
+        }
+    });
+}
 
 test("the module's own targets stay apart from plain arrays, and grow", () => {
     const identity = [1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1];
@@ -337,7 +349,7 @@ function parseSpread(line) {
     return { frame, gap, out, priority, returned, expected };
 }
 
-function compareSpread(name, layout) {
+function compareSpread(marker, name, layout) {
     const { frame, gap, out, priority, returned, expected } = layout;
     const before = { angle: new Uint32Array(out.angle.slice().buffer), distance: new Uint32Array(out.distance.slice().buffer) };
     assert.equal(returned, 1, `${name}: C spread it`);
@@ -352,24 +364,26 @@ function compareSpread(name, layout) {
     return out.state.filter((state) => state === 4).length;
 }
 
-test("spread: the named layouts, bit for bit with the C library", () => {
-    const named = execFileSync(Answers, ["--spread-named"], { encoding: "utf8" }).split("\n").filter((l) => l !== "");
-    assert.ok(named.length > 10);
-    named.forEach((line, i) => compareSpread(`named layout ${i}`, parseSpread(line)));
-});
-
-test(`spread: ${SpreadLayouts} seeded layouts, bit for bit with the C library`, (t) => {
-    const text = execFileSync(Answers, ["--spread", String(SpreadLayouts)], { encoding: "utf8", maxBuffer: 1 << 30 });
-    const lines = text.split("\n").filter((line) => line !== "");
-    assert.equal(lines.length, SpreadLayouts);
-    let markers = 0, hidden = 0;
-    lines.forEach((line, i) => {
-        const layout = parseSpread(line);
-        markers += layout.out.state.length;
-        hidden += compareSpread(`layout ${i}`, layout);
+for (const [build, marker] of Object.entries(Modules)) {
+    test(`${build} module, spread: the named layouts, bit for bit with the C library`, () => {
+        const named = execFileSync(Answers, ["--spread-named"], { encoding: "utf8" }).split("\n").filter((l) => l !== "");
+        assert.ok(named.length > 10);
+        named.forEach((line, i) => compareSpread(marker, `named layout ${i}`, parseSpread(line)));
     });
-    t.diagnostic(`${lines.length} layouts, ${markers} markers, ${hidden} hidden`);
-});
+
+    test(`${build} module, spread: ${SpreadLayouts} seeded layouts, bit for bit with the C library`, (t) => {
+        const text = execFileSync(Answers, ["--spread", String(SpreadLayouts)], { encoding: "utf8", maxBuffer: 1 << 30 });
+        const lines = text.split("\n").filter((line) => line !== "");
+        assert.equal(lines.length, SpreadLayouts);
+        let markers = 0, hidden = 0;
+        lines.forEach((line, i) => {
+            const layout = parseSpread(line);
+            markers += layout.out.state.length;
+            hidden += compareSpread(marker, `layout ${i}`, layout);
+        });
+        t.diagnostic(`${lines.length} layouts, ${markers} markers, ${hidden} hidden`);
+    });
+}
 
 test("spread leaves the module's own targets where they are", () => {
     const identity = [1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1];
@@ -424,6 +438,16 @@ test("spread: bad arguments throw a TypeError that names the argument", () => {
     const before = fine.x.slice();
     assert.throws(spread(fine, frame, -1));
     assert.deepEqual(fine.x, before, "nothing changed by a bad call");
+});
+
+test("the SIMD module where the engine has it, the scalar one when asked for", async () => {
+    // Node 18 or later has WebAssembly SIMD.
+    assert.equal(Modules.SIMD.simd, true);
+    assert.equal(Modules.scalar.simd, false);
+    assert.equal((await loadMarker({})).simd, true);
+    assert.equal((await loadMarker({ simd: true })).simd, true);
+    for (const options of [null, "scalar", { simd: 0 }, { simd: "false" }])
+        await assert.rejects(loadMarker(options), { name: "TypeError", message: /^options/ });
 });
 
 test("the version is the package's", () => {

@@ -1,0 +1,292 @@
+// The marker library's bits, digested item by item (same_bits.h). The inputs
+// must be the same bits on every platform too, so the sweep's directions come
+// from a cosine and sine of this file's own, in integer and plain double
+// arithmetic, rather than from the platform's maths library.
+#include "tests/same_bits/same_bits.h"
+
+#include "overlay/square_edge.h"
+#include "tests/marker/properties.h"
+#include "tests/marker/random_views.h"
+
+extern "C" {
+#include "marker/view.h"
+}
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstring>
+
+namespace {
+
+using namespace marker_test;
+
+// The random run's seeds, as tests/exhaustive/marker_random_test.cpp makes them.
+constexpr uint64_t RandomSeed = 20261222;
+constexpr uint64_t RandomViews = 100'000'000;
+uint64_t SeedOf(uint64_t Item) { return RandomSeed * 0x100000001B3ULL + Item; }
+
+// splitmix64's finaliser: a bijection, so that distinct values stay distinct.
+uint64_t Mix(uint64_t Z)
+{
+    Z = (Z ^ (Z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    Z = (Z ^ (Z >> 27)) * 0x94D049BB133111EBULL;
+    return Z ^ (Z >> 31);
+}
+
+uint64_t Bits(float Value)
+{
+    uint32_t Word;
+    std::memcpy(&Word, &Value, sizeof Word);
+    return Word;
+}
+
+uint64_t Bits(double Value)
+{
+    uint64_t Word;
+    std::memcpy(&Word, &Value, sizeof Word);
+    return Word;
+}
+
+// An item's words, hashed: each word times an odd number of its place, summed
+// and mixed, so that a word changed changes the sum (an odd factor is
+// invertible modulo 2^64) and words are told apart by their places, items by
+// the item's own start. Independent terms, so that hashing costs little
+// beside the placement.
+struct Hash {
+    uint64_t Sum = 0, Factor = 0;
+    void Start(uint64_t Item) { Sum = 0, Factor = Mix(Item) | 1; }
+    void Add(uint64_t Word) { Sum += Word * Factor, Factor += 0x9E3779B97F4A7C16ULL; }
+    void Add(const pw_marker& M)
+    {
+        Add(uint64_t(M.state) | Bits(M.x) << 32);
+        Add(Bits(M.y) | Bits(M.angle) << 32);
+        Add(Bits(M.distance));
+    }
+    uint64_t Digest() const { return Mix(Sum); }
+};
+
+template <typename Number> void AddView(Hash& H, const ViewOf<Number>& V)
+{
+    for (const Number E : V.ModelView)
+        H.Add(Bits(E));
+    for (const Number E : V.Projection)
+        H.Add(Bits(E));
+    for (const Number E : V.Target)
+        H.Add(Bits(E));
+    const pw_marker_frame& F = V.Frame;
+    H.Add(uint64_t(V.HasProjection) | uint64_t(ShapeCode(F)) << 32);
+    H.Add(Bits(F.width) | Bits(F.height) << 32);
+    H.Add(Bits(F.inset_left) | Bits(F.inset_top) << 32);
+    H.Add(Bits(F.inset_right) | Bits(F.inset_bottom) << 32);
+}
+
+template <typename Number> void Widen(const Number (&From)[16], double (&To)[16])
+{
+    for (int i = 0; i < 16; ++i)
+        To[i] = From[i];
+}
+
+// The view's mixed batch through `Path`, its markers into `H`.
+void AddBatch(Hash& H, int Path, const View& V)
+{
+    const std::array<float, 3 * MixedBatchSize> Targets = MixedBatch(V);
+    pw_marker Out[MixedBatchSize];
+    if (Path == PW_PATH_BEST) {
+        pw_marker_place_many(V.ModelView, V.HasProjection ? V.Projection : nullptr, Targets.data(), MixedBatchSize,
+                             &V.Frame, Out);
+    } else {
+        double ModelView[16], Projection[16];
+        Widen(V.ModelView, ModelView), Widen(V.Projection, Projection);
+        pw_marker_place_many_path(Path, ModelView, V.HasProjection ? Projection : nullptr, Targets.data(), 0,
+                                  MixedBatchSize, &V.Frame, Out);
+    }
+    for (const pw_marker& M : Out)
+        H.Add(M);
+}
+
+void AddBatch(Hash& H, int Path, const ViewD& V)
+{
+    const std::array<double, 3 * MixedBatchSize> Targets = MixedBatch(V);
+    const double* Projection = V.HasProjection ? V.Projection : nullptr;
+    pw_marker Out[MixedBatchSize];
+    if (Path == PW_PATH_BEST)
+        pw_marker_place_many_d(V.ModelView, Projection, Targets.data(), MixedBatchSize, &V.Frame, Out);
+    else
+        pw_marker_place_many_path(Path, V.ModelView, Projection, Targets.data(), 1, MixedBatchSize, &V.Frame, Out);
+    for (const pw_marker& M : Out)
+        H.Add(M);
+}
+
+// Adds an item's digests, one a part, to the chunk's and, if asked, to its own.
+struct Sums {
+    uint64_t* Chunk;
+    uint64_t* Items;
+    size_t Words;
+    void Put(uint64_t Index, size_t Part, const Hash& H) const
+    {
+        const uint64_t Digest = H.Digest();
+        Chunk[Part] += Digest;
+        if (Items)
+            Items[Words * Index + Part] = Digest;
+    }
+};
+
+void DigestRandom(uint64_t First, uint32_t Count, const int* Paths, int PathCount, const Sums& Out)
+{
+    Hash H;
+    for (uint32_t i = 0; i < Count; ++i) {
+        const uint64_t Item = First + i;
+        const View V = MakeView(SeedOf(Item));
+        const ViewD Large = MakeLargeWorldView(SeedOf(Item));
+        H.Start(Item);
+        AddView(H, V), AddView(H, Large);
+        Out.Put(i, 0, H);
+        H.Start(Item);
+        H.Add(pw_marker_place(V.ModelView, V.HasProjection ? V.Projection : nullptr, V.Target, &V.Frame));
+        H.Add(pw_marker_place_d(Large.ModelView, Large.HasProjection ? Large.Projection : nullptr, Large.Target,
+                                &Large.Frame));
+        Out.Put(i, 1, H);
+        for (int p = 0; p < PathCount; ++p) {
+            H.Start(Item);
+            AddBatch(H, Paths[p], V), AddBatch(H, Paths[p], Large);
+            Out.Put(i, 2 + p, H);
+        }
+    }
+}
+
+// The sweep's direction for the float angle A: (cos A, sin A) rounded to
+// float, as the sweep takes them, but from plain arithmetic. The reduction is
+// exact up to the 126 bits kept: A = M 2^E (M an integer below 2^24) times 2/pi
+// is, modulo 4, M times a 128-bit window of 2/pi's bits, modulo 2^128; bits of
+// 2/pi before the window give multiples of 4, those after it less than 2^-102.
+// The reduced angle's cosine and sine are Taylor polynomials, within about
+// 2^-52 for |r| <= pi/4, so the floats are the correctly rounded ones but
+// where the value lies within about 2^-52 of a float's rounding midpoint. For
+// all 4,278,190,080 finite angles they were the floats of glibc's double cos
+// and sin, which the sweep takes.
+constexpr uint64_t TwoOverPi[] = {0, // bits of 2/pi before the first, which are 0: room for angles below 1
+                                  0xA2F9836E4E441529ULL,
+                                  0xFC2757D1F534DDC0ULL,
+                                  0xDB6295993C439041ULL,
+                                  0xFE5163ABDEBBC561ULL,
+                                  0xB7246E3A424DD2E0ULL};
+
+void Direction(float A, float& Cos, float& Sin)
+{
+    const double X = A < 0 ? -static_cast<double>(A) : static_cast<double>(A);
+    double R = X;
+    unsigned Quadrant = 0;
+    if (X > 0.785) {
+        uint32_t Bits;
+        std::memcpy(&Bits, &A, sizeof Bits);
+        const uint32_t M = (Bits & 0x7FFFFF) | 0x800000; // normal: 0.785 is far above the subnormals
+        const int E = static_cast<int>((Bits >> 23) & 0xFF) - 150;
+        // The window starts at 2/pi's bit E - 1, counted from 1 after the
+        // point, which lies at bit E + 62 of the table.
+        const int At = E + 62, Word = At / 64, Shift = At % 64;
+        const auto Window = [&](int k) {
+            return Shift == 0 ? TwoOverPi[k] : (TwoOverPi[k] << Shift) | (TwoOverPi[k + 1] >> (64 - Shift));
+        };
+        const unsigned __int128 W = (static_cast<unsigned __int128>(Window(Word)) << 64) | Window(Word + 1);
+        // A times 2/pi modulo 4, in units of 2^-126, rounded to the nearest quadrant.
+        const unsigned __int128 Q = M * W + (static_cast<unsigned __int128>(1) << 125);
+        Quadrant = static_cast<unsigned>(Q >> 126);
+        const __int128 F = static_cast<__int128>(Q & ((static_cast<unsigned __int128>(1) << 126) - 1)) -
+            (static_cast<__int128>(1) << 125);
+        R = static_cast<double>(F) * 0x1p-126 * 1.5707963267948966;
+    }
+    // sin r = r - r^3 (1/3! - r^2 (1/5! - r^2 (...))), cos r = 1 - r^2 (1/2! - r^2 (1/4! - ...)),
+    // up to the terms in r^19 and r^20.
+    const double R2 = R * R;
+    constexpr double SinTerms[] = {1.0 / 355687428096000, 1.0 / 1307674368000, 1.0 / 6227020800, 1.0 / 39916800,
+                                   1.0 / 362880,          1.0 / 5040,          1.0 / 120,        1.0 / 6};
+    constexpr double CosTerms[] = {1.0 / 6402373705728000,
+                                   1.0 / 20922789888000,
+                                   1.0 / 87178291200,
+                                   1.0 / 479001600,
+                                   1.0 / 3628800,
+                                   1.0 / 40320,
+                                   1.0 / 720,
+                                   1.0 / 24,
+                                   1.0 / 2};
+    double S = 1.0 / 121645100408832000, C = 1.0 / 2432902008176640000; // 1/19!, 1/20!
+    for (const double T : SinTerms)
+        S = T - R2 * S;
+    for (const double T : CosTerms)
+        C = T - R2 * C;
+    const double Sine = R - R * R2 * S, Cosine = 1 - R2 * C;
+    double CosA = Cosine, SinA = Sine;
+    switch (Quadrant) {
+    case 1: CosA = -Sine, SinA = Cosine; break;
+    case 2: CosA = -Cosine, SinA = -Sine; break;
+    case 3: CosA = Sine, SinA = -Cosine; break;
+    default: break;
+    }
+    Cos = static_cast<float>(CosA);
+    Sin = static_cast<float>(A < 0 ? -SinA : SinA);
+}
+
+constexpr float Identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+constexpr double IdentityD[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+// The sweep's batches: the targets OverlayMarker places, (cos, -sin, -1) on
+// the overlay's frame with no projection, a block at a time. Its single calls
+// are the sweep test's own: the scalar batch runs the same code on them.
+void DigestSweep(uint64_t First, uint32_t Count, const int* Paths, int PathCount, const Sums& Out)
+{
+    constexpr uint32_t Block = 4096;
+    thread_local float Targets[3 * Block];
+    thread_local uint32_t Angles[Block];
+    thread_local pw_marker Markers[Block];
+    for (uint32_t Start = 0; Start < Count; Start += Block) {
+        // The block's finite angles; the others have no direction.
+        size_t N = 0;
+        for (uint32_t i = Start; i < Count && i < Start + Block; ++i) {
+            const uint32_t Pattern = static_cast<uint32_t>(First + i);
+            float A;
+            std::memcpy(&A, &Pattern, sizeof A);
+            if (A - A != 0)
+                continue;
+            float C, S;
+            Direction(A, C, S);
+            Angles[N] = i;
+            Targets[3 * N] = C, Targets[3 * N + 1] = -S, Targets[3 * N + 2] = -1;
+            ++N;
+        }
+        Hash H;
+        for (size_t j = 0; j < N; ++j) {
+            H.Start(First + Angles[j]);
+            H.Add(Bits(Targets[3 * j]) | Bits(Targets[3 * j + 1]) << 32);
+            Out.Put(Angles[j], 0, H);
+        }
+        for (int p = 0; p < PathCount; ++p) {
+            if (Paths[p] == PW_PATH_BEST)
+                pw_marker_place_many(Identity, nullptr, Targets, N, &OverlayMarkerFrame, Markers);
+            else
+                pw_marker_place_many_path(Paths[p], IdentityD, nullptr, Targets, 0, N, &OverlayMarkerFrame, Markers);
+            for (size_t j = 0; j < N; ++j) {
+                H.Start(First + Angles[j]);
+                H.Add(Markers[j]);
+                Out.Put(Angles[j], 2 + p, H);
+            }
+        }
+    }
+}
+
+} // namespace
+
+uint64_t SameBitsItems(int Kind) { return Kind == SameBitsRandom ? RandomViews : uint64_t(1) << 32; }
+
+void SameBitsDigest(int Kind, uint64_t First, uint32_t Count, const int* Paths, int PathCount, uint64_t* Digests,
+                    uint64_t* ItemDigests)
+{
+    const Sums Out{Digests, ItemDigests, size_t(2 + PathCount)};
+    std::fill(Digests, Digests + Out.Words, 0);
+    if (ItemDigests)
+        std::fill(ItemDigests, ItemDigests + Out.Words * Count, 0);
+    if (Kind == SameBitsRandom)
+        DigestRandom(First, Count, Paths, PathCount, Out);
+    else
+        DigestSweep(First, Count, Paths, PathCount, Out);
+}

@@ -48,6 +48,9 @@ function decode(base64) {
 // browser, Node 18 or later).
 let unpacked = null;
 async function unpack() {
+    if (typeof DecompressionStream !== "function")
+        throw new Error("pathwick-marker: this engine has no DecompressionStream to unpack its WebAssembly " +
+                        "(every current browser and Node 18 or later have one)");
     const gzipped = new Blob([decode(PackedModules)]).stream().pipeThrough(new DecompressionStream("gzip"));
     const bytes = new Uint8Array(await new Response(gzipped).arrayBuffer());
     const modules = {};

@@ -1,11 +1,11 @@
 // Every single-precision angle's direction (cos, sin) through the marker
 // library on the viewer's frame: each must land on the border of the square
 // of half-side 250 / 1.1, on the side it points to, on its ray, and on the
-// corner exactly when it points at one, with the library's angle of that
-// direction, checked against atan2q wherever its estimate lies near a float
-// rounding midpoint (and the float of atan2 where atan2's does); and every
-// SIMD batch path the processor runs gives each marker's bits. Runs on all
-// cores.
+// corner exactly when it points at one, with the correctly rounded angle of
+// that direction: the float of atan2 wherever that rounding is certain, and
+// atan2q's where it is not or where the library's estimate lies near a float
+// rounding midpoint; and every SIMD batch path the processor runs gives each
+// marker's bits. Runs on all cores.
 #include "overlay/square_edge.h"
 #include "tests/marker/angle_reference.h"
 #include "tests/marker/properties.h"
@@ -64,10 +64,10 @@ bool Sound(float A, marker_test::AngleTally& T, Batch& B)
     // Without a projection the direction is eye-space (x, -y), here exactly (C, S).
     const float Target[3] = {C, -S, -1};
     const pw_marker M = OverlayMarker(Identity, Target);
-    marker_test::Tally(T, C, S);
+    const bool AngleRight = marker_test::TallyAngle(T, C, S, M.angle);
     std::memcpy(B.Targets + 3 * B.Count, Target, sizeof Target);
     B.Expected[B.Count++] = M;
-    return M.state == PW_MARKER_OFF_SCREEN && marker_test::SameBits(M.angle, pw_angle(C, S)) &&
+    return M.state == PW_MARKER_OFF_SCREEN && AngleRight &&
         marker_test::BorderFault(M, OverlayMarkerFrame, C, S).empty();
 }
 

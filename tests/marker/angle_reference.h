@@ -113,4 +113,41 @@ inline void Tally(AngleTally& T, double Dx, double Dy)
     }
 }
 
+// Checks an angle the library gave for (Dx, Dy), for a run too long for a
+// second call of pw_angle: against the float of atan2 wherever that rounding
+// is certain, which, as the library's angle is correctly rounded, must be the
+// same float; and where it is not, or where the library's own estimate lay
+// near a midpoint (which lies within three slacks of atan2's double, since
+// the two differ by less than 8 x 2^-53 of the angle), against the
+// reference, as Tally does. True if the angle is right.
+inline bool TallyAngle(AngleTally& T, double Dx, double Dy, float Angle)
+{
+    ++T.Directions;
+    const double Atan = std::atan2(Dy + 0.0, Dx + 0.0);
+    const double Wide = 3 * (std::fabs(Atan) * PW_ANGLE_RELATIVE_SLACK + PW_ANGLE_ABSOLUTE_SLACK);
+    if (static_cast<float>(Atan - Wide) == static_cast<float>(Atan + Wide))
+        return SameBits(Angle, static_cast<float>(Atan));
+    const bool Near = pw_angle_near_midpoint(Dx, Dy) != 0, AtanNear = NearMidpoint(Atan);
+    const ReferenceAngle R = Reference(Dx, Dy);
+    if (!R.Certain) {
+        ++T.Uncertain;
+        return true;
+    }
+    const bool Right = SameBits(Angle, R.Rounded);
+    if (Near) {
+        ++T.Near;
+        if (!Right && T.Misrounded++ == 0) {
+            char Text[120];
+            std::snprintf(Text, sizeof Text, "(%a, %a): %a, the reference %a", Dx, Dy, static_cast<double>(Angle),
+                          static_cast<double>(R.Rounded));
+            T.FirstFault = Text;
+        }
+    }
+    if (AtanNear) {
+        ++T.AtanNear;
+        T.AtanMisrounded += !SameBits(static_cast<float>(Atan), R.Rounded);
+    }
+    return Right;
+}
+
 } // namespace marker_test

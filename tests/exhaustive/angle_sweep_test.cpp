@@ -5,10 +5,13 @@
 // that direction: the float of atan2 wherever that rounding is certain, and
 // atan2q's where it is not or where the library's estimate lies near a float
 // rounding midpoint; and every SIMD batch path the processor runs gives each
-// marker's bits. Runs on all cores.
+// marker's bits. Writes the markers' digests for the same-bits test (its
+// native side, which then need not place them again). Runs on all cores.
 #include "overlay/square_edge.h"
 #include "tests/marker/angle_reference.h"
 #include "tests/marker/properties.h"
+#include "tests/same_bits/digests_file.h"
+#include "tests/same_bits/same_bits.h"
 
 #include <gtest/gtest.h>
 
@@ -53,20 +56,25 @@ uint64_t Differences(Batch& B)
     return Differ;
 }
 
-// True if the marker for the float angle `A` is sound; its angle goes into
-// `T`, its target and marker into `B`.
-bool Sound(float A, marker_test::AngleTally& T, Batch& B)
+// True if the marker for the float angle of bit pattern `Pattern` is sound;
+// its angle goes into `T`, its target and marker into `B`, their digests into
+// `D`. The direction is the same-bits test's (cos, sin), made without the
+// platform's maths library, so that the digests hold on any platform.
+bool Sound(uint32_t Pattern, marker_test::AngleTally& T, Batch& B, SameBitsChunks& D)
 {
+    float A;
+    std::memcpy(&A, &Pattern, sizeof A);
     if (!std::isfinite(A))
         return true; // no direction to take; SquareEdgePoint's unit tests cover these
-    const float C = static_cast<float>(std::cos(static_cast<double>(A)));
-    const float S = static_cast<float>(std::sin(static_cast<double>(A)));
+    float C, S;
+    SameBitsDirection(A, C, S);
     // Without a projection the direction is eye-space (x, -y), here exactly (C, S).
     const float Target[3] = {C, -S, -1};
     const pw_marker M = OverlayMarker(Identity, Target);
     const bool AngleRight = marker_test::TallyAngle(T, C, S, M.angle);
     std::memcpy(B.Targets + 3 * B.Count, Target, sizeof Target);
     B.Expected[B.Count++] = M;
+    D.Add(Pattern, SameBitsSweepInputs(Pattern, Target), 0, SameBitsMarkers(Pattern, &M, 1, nullptr, 0));
     return M.state == PW_MARKER_OFF_SCREEN && AngleRight &&
         marker_test::BorderFault(M, OverlayMarkerFrame, C, S).empty();
 }
@@ -78,6 +86,7 @@ TEST(AngleSweep, EverySinglePrecisionAngleLandsOnTheBorder)
     std::atomic<uint64_t> Checked{0}, Failed{0}, Differ{0};
     std::atomic<uint32_t> FirstFailure{0};
     std::vector<marker_test::AngleTally> Tallies(Threads);
+    std::vector<SameBitsChunks> Digests(Threads, SameBitsChunks(SameBitsSweep));
     std::vector<std::thread> Workers;
     for (unsigned T = 0; T < Threads; ++T)
         Workers.emplace_back([&, T] {
@@ -85,10 +94,8 @@ TEST(AngleSweep, EverySinglePrecisionAngleLandsOnTheBorder)
             Batch B;
             for (uint64_t Bits = T; Bits < Total; Bits += Threads) {
                 const uint32_t Pattern = static_cast<uint32_t>(Bits);
-                float A;
-                std::memcpy(&A, &Pattern, sizeof A);
                 ++MyChecked;
-                if (!Sound(A, Tallies[T], B) && MyFailed++ == 0)
+                if (!Sound(Pattern, Tallies[T], B, Digests[T]) && MyFailed++ == 0)
                     FirstFailure = Pattern;
                 if (B.Count == Batch::Size)
                     MyDiffer += Differences(B);
@@ -113,6 +120,12 @@ TEST(AngleSweep, EverySinglePrecisionAngleLandsOnTheBorder)
     EXPECT_EQ(Angles.Misrounded, 0U) << Angles.FirstFault;
     EXPECT_EQ(Angles.Uncertain, 0U);
     EXPECT_EQ(Differ.load(), 0U);
+    // Sound markers only: the same-bits test compares WebAssembly's with these.
+    if (Failed.load() == 0 && Differ.load() == 0 && Angles.Misrounded == 0) {
+        for (unsigned T = 1; T < Threads; ++T)
+            Digests[0].Merge(Digests[T]);
+        EXPECT_STREQ(SameBitsWriteDigests(Digests[0]), "");
+    }
 }
 
 } // namespace

@@ -6,11 +6,14 @@
 // view in float, and again in double with the camera moved far out; every
 // batch path (scalar, SSE2, AVX2) against the single call, bit for bit; and
 // the library's angle of the model's direction against atan2q wherever its
-// estimate lies near a float rounding midpoint.
+// estimate lies near a float rounding midpoint. Writes the markers' digests
+// for the same-bits test, whose native side then need not place them again.
 #include "tests/marker/angle_reference.h"
 #include "tests/marker/model.h"
 #include "tests/marker/properties.h"
 #include "tests/marker/random_views.h"
+#include "tests/same_bits/digests_file.h"
+#include "tests/same_bits/same_bits.h"
 
 #include <pathwick/marker.h>
 
@@ -48,12 +51,14 @@ pw_marker Place(const ViewD& V)
     return pw_marker_place_d(V.ModelView, V.HasProjection ? V.Projection : nullptr, V.Target, &V.Frame);
 }
 
-// Empty if the library's marker for `V`, in float or double, agrees with the
-// model; the model's direction, rounded to double, goes into `T`.
-template <typename Number> std::string Fault(const ViewOf<Number>& V, AngleTally& T)
+// Empty if the library's marker `M` for `V`, in float or double, agrees with
+// the model; the model's direction, rounded to double, goes into `T`, its
+// state into `State`.
+template <typename Number>
+std::string Fault(const ViewOf<Number>& V, const pw_marker& M, AngleTally& T, pw_marker_state& State)
 {
-    const pw_marker M = Place(V);
     const Expected E = Model(V.ModelView, V.HasProjection ? V.Projection : nullptr, V.Target, V.Frame);
+    State = E.State;
     if (E.State != PW_MARKER_NONE && (E.Dx != 0 || E.Dy != 0))
         Tally(T, E.Dx, E.Dy);
     if (M.state != E.State)
@@ -73,8 +78,9 @@ template <typename Number> std::string Fault(const ViewOf<Number>& V, AngleTally
 
 // The view's mixed batch placed by every batch path the processor runs: each
 // marker must equal the scalar path's bit for bit, and its first the single
-// call's.
-template <typename Number> std::string PathsFault(const ViewOf<Number>& V)
+// call's, `One`. The scalar path's markers go into `Scalar`.
+template <typename Number>
+std::string PathsFault(const ViewOf<Number>& V, const pw_marker& One, pw_marker (&Scalar)[MixedBatchSize])
 {
     constexpr size_t Count = MixedBatchSize;
     const std::array<Number, 3 * Count> Batch = MixedBatch(V);
@@ -84,9 +90,8 @@ template <typename Number> std::string PathsFault(const ViewOf<Number>& V)
     std::copy(V.Projection, V.Projection + 16, Projection);
     const double* P = V.HasProjection ? Projection : nullptr;
     const int Doubles = sizeof(Number) == sizeof(double);
-    pw_marker Scalar[Count], Out[Count];
+    pw_marker Out[Count];
     pw_marker_place_many_path(PW_PATH_SCALAR, ModelView, P, Targets, Doubles, Count, &V.Frame, Scalar);
-    const pw_marker One = Place(V);
     if (!SameBits(Scalar[0], One))
         return "the scalar batch path differs from the single call";
     for (const int Path : {PW_PATH_SSE2, PW_PATH_AVX2}) {
@@ -111,6 +116,7 @@ TEST(MarkerRandom, AgreesWithTheModel)
     std::mutex Lock;
     std::vector<std::string> Examples;
     std::vector<AngleTally> Tallies(Threads);
+    std::vector<SameBitsChunks> Digests(Threads, SameBitsChunks(SameBitsRandom));
     std::vector<std::thread> Workers;
     for (unsigned T = 0; T < Threads; ++T)
         Workers.emplace_back([&, T] {
@@ -118,14 +124,20 @@ TEST(MarkerRandom, AgreesWithTheModel)
             for (uint64_t i = T; i < Total; i += Threads) {
                 const View V = MakeView(Seed * 0x100000001B3ULL + i);
                 const ViewD Large = MakeLargeWorldView(Seed * 0x100000001B3ULL + i);
-                std::string Why = Fault(V, Tallies[T]);
+                const pw_marker One = Place(V), OneD = Place(Large);
+                pw_marker Batch[MixedBatchSize], BatchD[MixedBatchSize];
+                pw_marker_state State = PW_MARKER_NONE, StateD = PW_MARKER_NONE;
+                std::string Why = Fault(V, One, Tallies[T], State);
                 if (Why.empty())
-                    Why = PathsFault(V);
-                if (Why.empty() && !(Why = Fault(Large, Tallies[T])).empty())
+                    Why = PathsFault(V, One, Batch);
+                if (Why.empty() && !(Why = Fault(Large, OneD, Tallies[T], StateD)).empty())
                     Why.insert(0, "in double, a large world: ");
-                if (Why.empty() && !(Why = PathsFault(Large)).empty())
+                if (Why.empty() && !(Why = PathsFault(Large, OneD, BatchD)).empty())
                     Why.insert(0, "in double, a large world: ");
-                ++MyStates[Model(V.ModelView, V.HasProjection ? V.Projection : nullptr, V.Target, V.Frame).State];
+                ++MyStates[State];
+                if (Why.empty())
+                    Digests[T].Add(i, SameBitsRandomInputs(i, V, Large), SameBitsMarkers(i, &One, 1, &OneD, 1),
+                                   SameBitsMarkers(i, Batch, MixedBatchSize, BatchD, MixedBatchSize));
                 if (!Why.empty() && MyFailed++ < 3) {
                     std::lock_guard<std::mutex> Hold(Lock);
                     Examples.push_back("case " + std::to_string(i) + ": " + Why);
@@ -151,6 +163,12 @@ TEST(MarkerRandom, AgreesWithTheModel)
     EXPECT_EQ(Failed.load(), 0U);
     EXPECT_EQ(Angles.Misrounded, 0U) << Angles.FirstFault;
     EXPECT_EQ(Angles.Uncertain, 0U);
+    // The whole run's, and sound: the same-bits test compares WebAssembly's with these.
+    if (Total == SameBitsItems(SameBitsRandom) && Failed.load() == 0 && Angles.Misrounded == 0) {
+        for (unsigned T = 1; T < Threads; ++T)
+            Digests[0].Merge(Digests[T]);
+        EXPECT_STREQ(SameBitsWriteDigests(Digests[0]), "");
+    }
 }
 
 } // namespace

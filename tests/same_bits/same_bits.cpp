@@ -34,14 +34,14 @@ uint64_t Mix(uint64_t Z)
     return Z ^ (Z >> 31);
 }
 
-uint64_t Bits(float Value)
+uint64_t WordOf(float Value)
 {
     uint32_t Word;
     std::memcpy(&Word, &Value, sizeof Word);
     return Word;
 }
 
-uint64_t Bits(double Value)
+uint64_t WordOf(double Value)
 {
     uint64_t Word;
     std::memcpy(&Word, &Value, sizeof Word);
@@ -59,9 +59,9 @@ struct Hash {
     void Add(uint64_t Word) { Sum += Word * Factor, Factor += 0x9E3779B97F4A7C16ULL; }
     void Add(const pw_marker& M)
     {
-        Add(uint64_t(M.state) | Bits(M.x) << 32);
-        Add(Bits(M.y) | Bits(M.angle) << 32);
-        Add(Bits(M.distance));
+        Add(uint64_t(M.state) | WordOf(M.x) << 32);
+        Add(WordOf(M.y) | WordOf(M.angle) << 32);
+        Add(WordOf(M.distance));
     }
     uint64_t Digest() const { return Mix(Sum); }
 };
@@ -69,16 +69,16 @@ struct Hash {
 template <typename Number> void AddView(Hash& H, const ViewOf<Number>& V)
 {
     for (const Number E : V.ModelView)
-        H.Add(Bits(E));
+        H.Add(WordOf(E));
     for (const Number E : V.Projection)
-        H.Add(Bits(E));
+        H.Add(WordOf(E));
     for (const Number E : V.Target)
-        H.Add(Bits(E));
+        H.Add(WordOf(E));
     const pw_marker_frame& F = V.Frame;
     H.Add(uint64_t(V.HasProjection) | uint64_t(ShapeCode(F)) << 32);
-    H.Add(Bits(F.width) | Bits(F.height) << 32);
-    H.Add(Bits(F.inset_left) | Bits(F.inset_top) << 32);
-    H.Add(Bits(F.inset_right) | Bits(F.inset_bottom) << 32);
+    H.Add(WordOf(F.width) | WordOf(F.height) << 32);
+    H.Add(WordOf(F.inset_left) | WordOf(F.inset_top) << 32);
+    H.Add(WordOf(F.inset_right) | WordOf(F.inset_bottom) << 32);
 }
 
 template <typename Number> void Widen(const Number (&From)[16], double (&To)[16])
@@ -87,11 +87,10 @@ template <typename Number> void Widen(const Number (&From)[16], double (&To)[16]
         To[i] = From[i];
 }
 
-// The view's mixed batch through `Path`, its markers into `H`.
-void AddBatch(Hash& H, int Path, const View& V)
+// The view's mixed batch through `Path`.
+void PlaceBatch(int Path, const View& V, pw_marker (&Out)[MixedBatchSize])
 {
     const std::array<float, 3 * MixedBatchSize> Targets = MixedBatch(V);
-    pw_marker Out[MixedBatchSize];
     if (Path == PW_PATH_BEST) {
         pw_marker_place_many(V.ModelView, V.HasProjection ? V.Projection : nullptr, Targets.data(), MixedBatchSize,
                              &V.Frame, Out);
@@ -101,21 +100,16 @@ void AddBatch(Hash& H, int Path, const View& V)
         pw_marker_place_many_path(Path, ModelView, V.HasProjection ? Projection : nullptr, Targets.data(), 0,
                                   MixedBatchSize, &V.Frame, Out);
     }
-    for (const pw_marker& M : Out)
-        H.Add(M);
 }
 
-void AddBatch(Hash& H, int Path, const ViewD& V)
+void PlaceBatch(int Path, const ViewD& V, pw_marker (&Out)[MixedBatchSize])
 {
     const std::array<double, 3 * MixedBatchSize> Targets = MixedBatch(V);
     const double* Projection = V.HasProjection ? V.Projection : nullptr;
-    pw_marker Out[MixedBatchSize];
     if (Path == PW_PATH_BEST)
         pw_marker_place_many_d(V.ModelView, Projection, Targets.data(), MixedBatchSize, &V.Frame, Out);
     else
         pw_marker_place_many_path(Path, V.ModelView, Projection, Targets.data(), 1, MixedBatchSize, &V.Frame, Out);
-    for (const pw_marker& M : Out)
-        H.Add(M);
 }
 
 // Adds an item's digests, one a part, to the chunk's and, if asked, to its own.
@@ -123,9 +117,8 @@ struct Sums {
     uint64_t* Chunk;
     uint64_t* Items;
     size_t Words;
-    void Put(uint64_t Index, size_t Part, const Hash& H) const
+    void Put(uint64_t Index, size_t Part, uint64_t Digest) const
     {
-        const uint64_t Digest = H.Digest();
         Chunk[Part] += Digest;
         if (Items)
             Items[Words * Index + Part] = Digest;
@@ -134,23 +127,20 @@ struct Sums {
 
 void DigestRandom(uint64_t First, uint32_t Count, const int* Paths, int PathCount, const Sums& Out)
 {
-    Hash H;
     for (uint32_t i = 0; i < Count; ++i) {
         const uint64_t Item = First + i;
         const View V = MakeView(SeedOf(Item));
         const ViewD Large = MakeLargeWorldView(SeedOf(Item));
-        H.Start(Item);
-        AddView(H, V), AddView(H, Large);
-        Out.Put(i, 0, H);
-        H.Start(Item);
-        H.Add(pw_marker_place(V.ModelView, V.HasProjection ? V.Projection : nullptr, V.Target, &V.Frame));
-        H.Add(pw_marker_place_d(Large.ModelView, Large.HasProjection ? Large.Projection : nullptr, Large.Target,
-                                &Large.Frame));
-        Out.Put(i, 1, H);
+        Out.Put(i, 0, SameBitsRandomInputs(Item, V, Large));
+        const pw_marker One =
+            pw_marker_place(V.ModelView, V.HasProjection ? V.Projection : nullptr, V.Target, &V.Frame);
+        const pw_marker OneD = pw_marker_place_d(Large.ModelView, Large.HasProjection ? Large.Projection : nullptr,
+                                                 Large.Target, &Large.Frame);
+        Out.Put(i, 1, SameBitsMarkers(Item, &One, 1, &OneD, 1));
         for (int p = 0; p < PathCount; ++p) {
-            H.Start(Item);
-            AddBatch(H, Paths[p], V), AddBatch(H, Paths[p], Large);
-            Out.Put(i, 2 + p, H);
+            pw_marker Batch[MixedBatchSize], BatchD[MixedBatchSize];
+            PlaceBatch(Paths[p], V, Batch), PlaceBatch(Paths[p], Large, BatchD);
+            Out.Put(i, 2 + p, SameBitsMarkers(Item, Batch, MixedBatchSize, BatchD, MixedBatchSize));
         }
     }
 }
@@ -172,7 +162,9 @@ constexpr uint64_t TwoOverPi[] = {0, // bits of 2/pi before the first, which are
                                   0xFE5163ABDEBBC561ULL,
                                   0xB7246E3A424DD2E0ULL};
 
-void Direction(float A, float& Cos, float& Sin)
+} // namespace
+
+void SameBitsDirection(float A, float& Cos, float& Sin)
 {
     const double X = A < 0 ? -static_cast<double>(A) : static_cast<double>(A);
     double R = X;
@@ -227,6 +219,8 @@ void Direction(float A, float& Cos, float& Sin)
     Sin = static_cast<float>(A < 0 ? -SinA : SinA);
 }
 
+namespace {
+
 constexpr float Identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 constexpr double IdentityD[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
@@ -249,32 +243,53 @@ void DigestSweep(uint64_t First, uint32_t Count, const int* Paths, int PathCount
             if (A - A != 0)
                 continue;
             float C, S;
-            Direction(A, C, S);
+            SameBitsDirection(A, C, S);
             Angles[N] = i;
             Targets[3 * N] = C, Targets[3 * N + 1] = -S, Targets[3 * N + 2] = -1;
             ++N;
         }
-        Hash H;
-        for (size_t j = 0; j < N; ++j) {
-            H.Start(First + Angles[j]);
-            H.Add(Bits(Targets[3 * j]) | Bits(Targets[3 * j + 1]) << 32);
-            Out.Put(Angles[j], 0, H);
-        }
+        for (size_t j = 0; j < N; ++j)
+            Out.Put(Angles[j], 0, SameBitsSweepInputs(static_cast<uint32_t>(First + Angles[j]), Targets + 3 * j));
         for (int p = 0; p < PathCount; ++p) {
             if (Paths[p] == PW_PATH_BEST)
                 pw_marker_place_many(Identity, nullptr, Targets, N, &OverlayMarkerFrame, Markers);
             else
                 pw_marker_place_many_path(Paths[p], IdentityD, nullptr, Targets, 0, N, &OverlayMarkerFrame, Markers);
-            for (size_t j = 0; j < N; ++j) {
-                H.Start(First + Angles[j]);
-                H.Add(Markers[j]);
-                Out.Put(Angles[j], 2 + p, H);
-            }
+            for (size_t j = 0; j < N; ++j)
+                Out.Put(Angles[j], 2 + p, SameBitsMarkers(First + Angles[j], &Markers[j], 1, nullptr, 0));
         }
     }
 }
 
 } // namespace
+
+uint64_t SameBitsRandomInputs(uint64_t Item, const View& V, const ViewD& Large)
+{
+    Hash H;
+    H.Start(Item);
+    AddView(H, V), AddView(H, Large);
+    return H.Digest();
+}
+
+uint64_t SameBitsSweepInputs(uint32_t Pattern, const float Target[3])
+{
+    Hash H;
+    H.Start(Pattern);
+    H.Add(WordOf(Target[0]) | WordOf(Target[1]) << 32);
+    return H.Digest();
+}
+
+uint64_t SameBitsMarkers(uint64_t Item, const pw_marker* First, size_t FirstCount, const pw_marker* Second,
+                         size_t SecondCount)
+{
+    Hash H;
+    H.Start(Item);
+    for (size_t i = 0; i < FirstCount; ++i)
+        H.Add(First[i]);
+    for (size_t i = 0; i < SecondCount; ++i)
+        H.Add(Second[i]);
+    return H.Digest();
+}
 
 uint64_t SameBitsItems(int Kind) { return Kind == SameBitsRandom ? RandomViews : uint64_t(1) << 32; }
 

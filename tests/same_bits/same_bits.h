@@ -5,6 +5,11 @@
 // markers hashed. The same source is compiled natively and for WebAssembly.
 #pragma once
 
+#include "tests/marker/random_views.h"
+
+#include <pathwick/marker.h>
+
+#include <cstddef>
 #include <cstdint>
 
 extern "C" {
@@ -27,3 +32,22 @@ uint64_t SameBitsItems(int Kind);
 void SameBitsDigest(int Kind, uint64_t First, uint32_t Count, const int* Paths, int PathCount, uint64_t* Digests,
                     uint64_t* ItemDigests);
 }
+
+// Items a chunk of each kind, as same_bits_native prints them and the long
+// runs write them: a few hundred chunks, so that all cores stay busy to the end.
+constexpr uint32_t SameBitsChunkItems[] = {250000, 1U << 22};
+
+// An item's three digests, for a run that places the items itself (the
+// exhaustive tests, which hold every native path to the single call): its
+// inputs, and its markers. A random item's single calls digest as
+// SameBitsMarkers(Item, &One, 1, &OneD, 1), its batches as the same of
+// MixedBatch(V) and MixedBatch(Large)'s markers; a sweep item has no single
+// calls, and its batch is the one marker.
+uint64_t SameBitsRandomInputs(uint64_t Item, const marker_test::View& V, const marker_test::ViewD& Large);
+uint64_t SameBitsSweepInputs(uint32_t Pattern, const float Target[3]);
+uint64_t SameBitsMarkers(uint64_t Item, const pw_marker* First, size_t FirstCount, const pw_marker* Second,
+                         size_t SecondCount);
+
+// The sweep's direction for the float angle A: (cos A, sin A) rounded to
+// float, from plain arithmetic (same_bits.cpp says how).
+void SameBitsDirection(float A, float& Cos, float& Sin);

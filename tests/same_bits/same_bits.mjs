@@ -8,18 +8,21 @@
 // batches). Each side digests its markers chunk by chunk (same_bits.cpp); the
 // digests must agree for the inputs, the single calls and every path's
 // batches. A chunk that differs is gone through item by item to count and
-// name the items. PATHWICK_SAME_BITS_VIEWS and PATHWICK_SAME_BITS_ANGLES make
-// a shorter run, of the first views and angles' bit patterns.
-// Usage: node same_bits.mjs --native same_bits_native --wasm FOLDER
+// name the items. The native digests are the ones the exhaustive runs wrote
+// into the --digests folder, where those are newer than same_bits_native
+// (built from the same library), and otherwise same_bits_native's own.
+// PATHWICK_SAME_BITS_VIEWS and PATHWICK_SAME_BITS_ANGLES make a shorter run,
+// of the first views and angles' bit patterns.
+// Usage: node same_bits.mjs --native same_bits_native --wasm FOLDER [--digests FOLDER]
 import { execFile } from "node:child_process";
-import { existsSync, readFileSync } from "node:fs";
+import { existsSync, readFileSync, statSync } from "node:fs";
 import { availableParallelism } from "node:os";
 import { join } from "node:path";
 import { promisify } from "node:util";
 import { Worker, isMainThread, parentPort, workerData } from "node:worker_threads";
 
 const Kinds = { random: 0, sweep: 1 };
-// Items a chunk: a few hundred chunks, so that all cores stay busy to the end.
+// Items a chunk, as same_bits.h's SameBitsChunkItems.
 const ChunkItems = { random: 250000, sweep: 1 << 22 };
 // Items a call when a chunk is gone through item by item.
 const ItemsAtOnce = 4096;
@@ -42,11 +45,26 @@ async function worker() {
     });
 }
 
-function argument(name) {
+function argument(name, optional = false) {
     const at = process.argv.indexOf(name);
+    if (at < 0 && optional) return undefined;
     if (at < 0 || at + 1 >= process.argv.length)
-        throw new Error("usage: node same_bits.mjs --native same_bits_native --wasm FOLDER");
+        throw new Error("usage: node same_bits.mjs --native same_bits_native --wasm FOLDER [--digests FOLDER]");
     return process.argv[at + 1];
+}
+
+// The native digests of `kind` that an exhaustive run wrote into `folder`,
+// as native() gives them, if they are newer than `program` and for these
+// very chunks; otherwise null.
+function written(folder, kind, program) {
+    const file = folder && join(folder, `${kind}.txt`);
+    if (!file || !existsSync(file) || statSync(file).mtimeMs < statSync(program).mtimeMs) return null;
+    const [names, ...lines] = readFileSync(file, "utf8").trim().split("\n");
+    const rows = lines.map((line) => line.split(" "));
+    const chunks = chunksOf(kind);
+    if (rows.length !== chunks.length || rows.some((row, c) => Number(row[0]) !== chunks[c][0] || Number(row[1]) !== chunks[c][1]))
+        return null;
+    return { paths: names.split(" ").slice(1), rows };
 }
 
 // The native driver's lines: the paths' names, then a line a chunk or item.
@@ -112,13 +130,14 @@ const ChunksItemByItem = 3;
 async function main() {
     const program = argument("--native");
     const folder = argument("--wasm");
+    const digests = argument("--digests", true);
     const modules = { "WebAssembly scalar": join(folder, "same_bits_scalar.wasm"),
                       "WebAssembly SIMD": join(folder, "same_bits_simd128.wasm") };
     for (const module of Object.values(modules))
         if (!existsSync(module))
             throw new Error(`${module} is missing: build it first (cmake --preset web && cmake --build --preset web)`);
     const threads = availableParallelism();
-    const seconds = {}, nativePaths = {}, notes = [];
+    const seconds = {}, nativePaths = {}, nativeSource = {}, notes = [];
     let differences = 0, compared = 0;
     const pools = {};
     try {
@@ -130,8 +149,10 @@ async function main() {
         for (const kind of Object.keys(Kinds)) {
             const chunks = chunksOf(kind);
             let start = performance.now();
-            const { paths, rows } = await native(program, kind, 0, itemsOf(kind), ChunkItems[kind], false);
-            seconds[`native ${kind}`] = (performance.now() - start) / 1000;
+            const done = written(digests, kind, program);
+            const { paths, rows } = done ?? (await native(program, kind, 0, itemsOf(kind), ChunkItems[kind], false));
+            nativeSource[kind] = done ? "the exhaustive run's digests" : "placed again";
+            if (!done) seconds[`native ${kind}`] = (performance.now() - start) / 1000;
             nativePaths[kind] = paths;
             // Each chunk's digests on each side: the native paths' batches
             // (beside their shared inputs and single calls), then each module's.
@@ -160,8 +181,9 @@ async function main() {
         await Promise.all(Object.values(pools).map((p) => p.close()));
     }
     console.log(`same bits: ${itemsOf("random").toLocaleString("en")} seeded views (float, and a large world in ` +
-                `double) through native ${nativePaths.random.join(", ")}, and ${itemsOf("sweep").toLocaleString("en")} ` +
-                `float angles' bit patterns through native ${nativePaths.sweep.join(", ")}, against the ` +
+                `double) through native ${nativePaths.random.join(", ")} (${nativeSource.random}), and ` +
+                `${itemsOf("sweep").toLocaleString("en")} float angles' bit patterns through native ` +
+                `${nativePaths.sweep.join(", ")} (${nativeSource.sweep}), against the ` +
                 `${Object.keys(modules).join(" and ")} modules: ${compared} chunk digests compared, ` +
                 `${differences} differences`);
     for (const note of notes) console.log(`  ${note}`);

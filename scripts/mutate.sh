@@ -43,7 +43,7 @@ Faults=(
     marker/spread.c "(size_t)capacity : n - 1;" "(size_t)capacity + 1 : n - 1;" "one more marker shown than fit"
     marker/spread.c "order_key(priority ? -(double)priority[sorted[i].index]" "order_key(priority ? (double)priority[sorted[i].index]" "the lowest priorities shown"
     marker/spread.c "        if (place == place_of_key(sorted[i].key))\n            continue;\n" "" "markers that stay placed again"
-    marker/spread.c "return r->width + (y - r->top);" "return r->width + (r->bottom - y);" "the right side measured upwards"
+    marker/spread.c "return r->width + (y - r->area.top);" "return r->width + (r->area.bottom - y);" "the right side measured upwards"
     marker/spread.c "const int all_fit = (double)n * gap <= b.length;" "const int all_fit = (double)n * gap < b.length;" "a full border taken as too full"
     overlay/square_edge.cpp "const float Direction[3] = {Cos, -Sin, -1};" "const float Direction[3] = {Cos, Sin, -1};" "the border point's second component flipped"
     overlay/square_edge.cpp "Marker.y - Centre" "Centre - Marker.y" "the vertex's vertical sign flipped"

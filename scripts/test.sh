@@ -28,20 +28,20 @@ scripts/check-layout.sh
 shellcheck scripts/*.sh tests/scripts/*.sh .ci/run
 echo "shellcheck: clean"
 
-Step "build, warnings as errors (about 25 s on 2 cores)"
+Step "build, warnings as errors (about 45 s on 2 cores)"
 Build ci
 
 Step "tests: unit, gl, window"
 ctest --test-dir build -L 'unit|gl|window' -j "$Jobs" --output-on-failure --no-tests=error
 
-Step "tests: exhaustive angle sweep, 10^8 random marker views, 10^5 spread layouts and a ${SoakSeconds} s soak, side by side (about 12 minutes on 2 cores, by their CPU time on 15: the sweep about 1,100 s, the random views 320 s, the spread layouts 6 s)"
+Step "tests: exhaustive angle sweep, 10^8 random marker views, 10^5 spread layouts and a ${SoakSeconds} s soak, side by side (about 11 minutes on 2 cores)"
 if ! ctest --test-dir build -L 'exhaustive|soak' -j 2 -V --no-tests=error >build/long-tests.log 2>&1; then
     cat build/long-tests.log
     exit 1
 fi
 grep -hE 'angles checked|angles against|angles through|marker cases|spread layouts|soak:|tests passed' build/long-tests.log
 
-Step "tests under AddressSanitizer and UBSan: unit, gl, window (build and run, about 80 s on 2 cores)"
+Step "tests under AddressSanitizer and UBSan: unit, gl, window (build and run, about 150 s on 2 cores)"
 Build ci-sanitize
 # The GL loader unloads Mesa's driver before LeakSanitizer reports at exit;
 # preloading it keeps its frames named so that tests/lsan.supp can match them.
@@ -56,11 +56,11 @@ LSAN_OPTIONS=suppressions=$Root/tests/lsan.supp:print_suppressions=0 \
 LD_PRELOAD=${Drivers[0]} \
     ctest --test-dir build-sanitize -L 'unit|gl|window' -j "$Jobs" --output-on-failure --no-tests=error
 
-Step "clang, warnings as errors: build and unit tests (about 20 s on 2 cores)"
+Step "clang, warnings as errors: build and unit tests (about 45 s on 2 cores)"
 Build clang
 ctest --test-dir build-clang -L unit -j "$Jobs" --output-on-failure --no-tests=error | tail -n 3
 
-Step "web pages and the marker's npm package: built with emscripten, tested in Node and headless Chromium, and the same bits as the native library's on the random run and the sweep (about 12.5 minutes on 2 cores, 11 of them the same bits)"
+Step "web pages and the marker's npm package: built with emscripten, tested in Node and headless Chromium, and the same bits as the native library's on the random run and the sweep (about 9 minutes on 2 cores, 7 of them the same bits)"
 Build web
 # axe-core, the accessibility checker the web test injects, and three.js, which
 # the marker module's cameras are checked against, as their lock files pin them.
@@ -69,7 +69,7 @@ npm ci --prefix tests/marker/js --no-audit --no-fund --silent
 ctest --test-dir build -L web --output-on-failure --no-tests=error
 grep -hE '^(same bits:|time on [0-9]+ threads:)' build/Testing/Temporary/LastTest.log
 
-Step "format and tidy (about 90 s on 2 cores)"
+Step "format and tidy (about 150 s on 2 cores)"
 # The README's example keeps the layout chosen for its readers.
 git ls-files -z '*.c' '*.cpp' '*.h' ':!docs/example.c' | xargs -0 clang-format --dry-run --Werror
 if ! git ls-files -z '*.c' '*.cpp' | xargs -0 -P "$Jobs" -n 1 clang-tidy -p build --quiet >build/tidy.log 2>&1; then

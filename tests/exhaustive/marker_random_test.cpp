@@ -59,8 +59,8 @@ std::string Fault(const ViewOf<Number>& V, const pw_marker& M, AngleTally& T, pw
 {
     const Expected E = Model(V.ModelView, V.HasProjection ? V.Projection : nullptr, V.Target, V.Frame);
     State = E.State;
-    if (E.State != PW_MARKER_NONE && (E.Dx != 0 || E.Dy != 0))
-        Tally(T, E.Dx, E.Dy);
+    if (E.State != PW_MARKER_NONE && (E.Dx != 0 || E.Dy != 0) && !TallyAngle(T, E.Dx, E.Dy, pw_angle(E.Dx, E.Dy)))
+        return "the angle of the model's direction not correctly rounded";
     if (M.state != E.State)
         return "state " + std::to_string(M.state) + ", the model's " + std::to_string(E.State);
     if (M.state == PW_MARKER_NONE)

@@ -82,44 +82,13 @@ inline std::string Summary(const AngleTally& T)
     return Text;
 }
 
-// Checks the library's angle of (Dx, Dy) against the reference where its
-// estimate lay near a rounding midpoint, and the float of atan2 where atan2's
-// double did; a correctly rounded angle elsewhere follows from the bound.
-inline void Tally(AngleTally& T, double Dx, double Dy)
-{
-    ++T.Directions;
-    const bool Near = pw_angle_near_midpoint(Dx, Dy) != 0;
-    const double Atan = std::atan2(Dy + 0.0, Dx + 0.0);
-    const bool AtanNear = NearMidpoint(Atan);
-    if (!Near && !AtanNear)
-        return;
-    const ReferenceAngle R = Reference(Dx, Dy);
-    if (!R.Certain) {
-        ++T.Uncertain;
-        return;
-    }
-    if (Near) {
-        ++T.Near;
-        if (!SameBits(pw_angle(Dx, Dy), R.Rounded) && T.Misrounded++ == 0) {
-            char Text[120];
-            std::snprintf(Text, sizeof Text, "(%a, %a): %a, the reference %a", Dx, Dy,
-                          static_cast<double>(pw_angle(Dx, Dy)), static_cast<double>(R.Rounded));
-            T.FirstFault = Text;
-        }
-    }
-    if (AtanNear) {
-        ++T.AtanNear;
-        T.AtanMisrounded += !SameBits(static_cast<float>(Atan), R.Rounded);
-    }
-}
-
-// Checks an angle the library gave for (Dx, Dy), for a run too long for a
-// second call of pw_angle: against the float of atan2 wherever that rounding
-// is certain, which, as the library's angle is correctly rounded, must be the
-// same float; and where it is not, or where the library's own estimate lay
-// near a midpoint (which lies within three slacks of atan2's double, since
-// the two differ by less than 8 x 2^-53 of the angle), against the
-// reference, as Tally does. True if the angle is right.
+// Checks an angle the library gave for (Dx, Dy): against the float of atan2
+// wherever that rounding is certain, which, as the library's angle is
+// correctly rounded, must be the same float; and where it is not, or where
+// the library's own estimate lay near a midpoint (which lies within three
+// slacks of atan2's double, since the two differ by less than 8 x 2^-53 of
+// the angle), against the reference, tallying both kinds of near direction
+// and the float of atan2's misroundings. True if the angle is right.
 inline bool TallyAngle(AngleTally& T, double Dx, double Dy, float Angle)
 {
     ++T.Directions;

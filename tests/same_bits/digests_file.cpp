@@ -42,9 +42,10 @@ const char* SameBitsWriteDigests(const SameBitsChunks& Chunks)
     std::FILE* File = std::fopen(Temporary.c_str(), "w");
     if (!File)
         return "cannot write the same-bits digests (is PATHWICK_SAME_BITS_DIGESTS a folder?)";
-    const char* Widest = pw_marker_path_available(PW_PATH_AVX2) ? "avx2"
-        : pw_marker_path_available(PW_PATH_SSE2)                ? "sse2"
-                                                                : "scalar";
+    const char* Widest = SameBitsPaths[0].Name;
+    for (const SameBitsPath& P : SameBitsPaths)
+        if (pw_marker_path_available(P.Path))
+            Widest = P.Name;
     bool Written = std::fprintf(File, "paths %s\n", Widest) > 0;
     const uint64_t Items = SameBitsItems(Chunks.Kind), Size = SameBitsChunkItems[Chunks.Kind];
     for (uint64_t c = 0; Written && c < Chunks.Words.size() / 3; ++c) {

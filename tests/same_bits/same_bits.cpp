@@ -263,6 +263,8 @@ void DigestSweep(uint64_t First, uint32_t Count, const int* Paths, int PathCount
 
 } // namespace
 
+const SameBitsPath SameBitsPaths[3] = {{PW_PATH_SCALAR, "scalar"}, {PW_PATH_SSE2, "sse2"}, {PW_PATH_AVX2, "avx2"}};
+
 uint64_t SameBitsRandomInputs(uint64_t Item, const View& V, const ViewD& Large)
 {
     Hash H;

@@ -33,6 +33,13 @@ void SameBitsDigest(int Kind, uint64_t First, uint32_t Count, const int* Paths, 
                     uint64_t* ItemDigests);
 }
 
+// The native batch paths, narrowest first, by the names the digests' lines give them.
+struct SameBitsPath {
+    int Path;
+    const char* Name;
+};
+extern const SameBitsPath SameBitsPaths[3];
+
 // Items a chunk of each kind, as same_bits_native prints them and the long
 // runs write them: a few hundred chunks, so that all cores stay busy to the end.
 constexpr uint32_t SameBitsChunkItems[] = {250000, 1U << 22};

@@ -59,9 +59,7 @@ int main(int argc, char** argv)
     // with --paths widest the widest alone.
     std::vector<int> Paths;
     std::vector<std::string> Names;
-    const std::pair<int, const char*> Known[] = {
-        {PW_PATH_SCALAR, "scalar"}, {PW_PATH_SSE2, "sse2"}, {PW_PATH_AVX2, "avx2"}};
-    for (const auto& [Path, Name] : Known)
+    for (const auto& [Path, Name] : SameBitsPaths)
         if (pw_marker_path_available(Path) &&
             (Asked.empty() || Asked == "widest" ||
              ("," + Asked + ",").find(std::string(",") + Name + ",") != std::string::npos))

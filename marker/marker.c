@@ -1,8 +1,9 @@
 /* The marker's placement: the target into eye space, its direction on screen
  * (never through a divide by a negative w), and that direction's point on the
  * inner area's border. One implementation in double, the batch: the float
- * entry points widen their input, and a single call is a batch of one. Built with -ffp-contract=off, so that every
- * product is rounded where it is written and all builds agree bit for bit. */
+ * entry points widen their input, and a single call is a batch of one. Built
+ * with -ffp-contract=off, so that every product is rounded where it is
+ * written and all builds agree bit for bit. */
 #include "pathwick/marker.h"
 #include "angle.h"
 #include "view.h"

@@ -155,6 +155,53 @@ PW_MARKER_API size_t pw_marker_spread_work_size(size_t count);
 PW_MARKER_API int pw_marker_spread(const pw_marker_frame* frame, float gap, pw_marker* markers, size_t count,
                                    const float* priority, size_t* shown_as, void* work, size_t work_size);
 
+/* Spreading within bounds (pw_marker_spread_within): a HUD's layout. Border
+ * markers, places and their order are as for pw_marker_spread. The members
+ * (below), sorted by place s, ties by index, get positions t along the border
+ * unwrapped (a t below 0 or past the length L is the point at t mod L) with
+ * t_1 <= t_2 <= ... <= t_m, consecutive members at least `gap` apart,
+ * t_m - t_1 <= L - gap (unless m = 1), and each moving member within
+ * `max_move` of its place (|t - s| <= max_move; INFINITY for no limit).
+ *
+ * With PW_MARKER_SPREAD_CLEAR_OF_ON_SCREEN in `flags`, an ON_SCREEN marker
+ * whose point is at most `gap` (straight-line, pixels) from the border point
+ * on the ray from the inner centre through it (a point at the inner centre
+ * never is) is an obstacle: a member fixed at that border point's place,
+ * never moved, hidden or changed. Two obstacles need no gap between them,
+ * across the start of the border neither.
+ *
+ * Who is shown: the members start as the obstacles; the border markers are
+ * taken in priority order (higher `priority` first; NULL: the nearest first,
+ * by `distance`; NaN last; ties to the lower index), and each joins the
+ * members if the members with it still have a layout; otherwise it becomes
+ * HIDDEN. If none can join, the first in priority order is shown where it was
+ * (x and y unchanged bit for bit) and represents the hidden ones. Whether a
+ * layout exists is decided in double (within 1e-6 px of the edge either
+ * answer may come). The shown markers move to the layout of the members that
+ * minimises the sum of their squared moves (one solution; to 1e-3 px).
+ *
+ * Hidden markers take the x and y of the nearest shown border marker (never
+ * an obstacle), as in pw_marker_spread; angle, distance and the state of the
+ * shown ones stay. A border marker whose x or y is not finite is not spread:
+ * it is left as it is, like a marker that is not on the border. Unusable, so
+ * that it returns 0 and changes nothing: the arguments pw_marker_spread
+ * refuses, a `max_move` that is NaN or negative, or an unknown bit in `flags`.
+ * With max_move INFINITY and no obstacles the result is pw_marker_spread's,
+ * bit for bit. A program keeps its layout steady from frame to frame with a
+ * priority bonus for the markers it showed in the last frame, and with
+ * `max_move`: no marker is ever further than that from its own place. */
+#define PW_MARKER_SPREAD_CLEAR_OF_ON_SCREEN 1u
+
+/* The bytes of `work` that pw_marker_spread_within needs for `count` markers; SIZE_MAX if a size_t cannot
+ * count them. */
+PW_MARKER_API size_t pw_marker_spread_within_work_size(size_t count);
+
+/* Spreads the border markers in place within `max_move` of their places, clear of the on-screen markers that
+ * `flags` asks for (see above); `shown_as` as for pw_marker_spread. Returns 1, or 0 changing nothing. */
+PW_MARKER_API int pw_marker_spread_within(const pw_marker_frame* frame, float gap, float max_move, unsigned flags,
+                                          pw_marker* markers, size_t count, const float* priority, size_t* shown_as,
+                                          void* work, size_t work_size);
+
 /* The library's version, "MAJOR.MINOR.PATCH"; a static string. */
 PW_MARKER_API const char* pw_marker_version(void);
 

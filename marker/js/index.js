@@ -343,9 +343,9 @@ function createMarker(exports, simd) {
     }
 
     // The stage's frame into the module; the matrices and target too with
-    // `numbers`. Returns the projection's address, or 0 for none.
+    // `numbers`. Returns the projection's address, or 0 for none. The views
+    // are current: a call from a getter that grew the memory refreshed them.
     function writeStage(s, numbers, projected) {
-        refresh();
         if (numbers) doubles.set(s.numbers, (heap + ModelViewAt) >> 3);
         const at = (heap + FrameAt) >> 2;
         for (let i = 0; i < 6; ++i) floats[at + i] = s.frame[i];

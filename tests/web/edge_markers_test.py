@@ -10,7 +10,9 @@ resize, an orthographic camera, a camera at (50000, 200, -40000), more
 markers than fit, no spreading), renders them with WebGLRenderer, holds
 every marker bit for bit to placeMany and spread on three.js's own matrices
 and world positions, and reads back what draw() drew. Here, each marker's
-area in CSS pixels must be the same at every ratio.
+area in CSS pixels must be the same at every ratio. The README's three.js
+page (the first js block under "### With three.js") must run as it stands,
+drawing markers over its view with a quiet console.
 Usage: edge_markers_test.py --page BUILD_WEB_DIR
 """
 
@@ -27,6 +29,25 @@ from web_test import browser, console_problems, serve  # noqa: E402  (the web te
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(os.path.dirname(HERE))
 THREE = os.path.join(SOURCE, "tests", "marker", "js", "node_modules", "three", "build")
+README = os.path.join(SOURCE, "README.md")
+# The README's page, with the import map an app's bundler or server gives it.
+README_PAGE = """<!doctype html>
+<html lang="en"><head><meta charset="utf-8"><link rel="icon" href="data:,"><title>the README's three.js page</title>
+<script type="importmap">{ "imports": { "three": "./three/three.module.js",
+  "pathwick-marker": "./pathwick-marker/index.js", "pathwick-marker/three": "./pathwick-marker/three.js" } }</script>
+</head><body><script type="module" src="readme_page.mjs"></script></body></html>
+"""
+# What the README's page has drawn: its overlay's size and how many of its
+# pixels are not transparent.
+README_OVERLAY = """
+const canvases = document.querySelectorAll('canvas');
+if (canvases.length < 2) return null;
+const overlay = canvases[1];
+const pixels = overlay.getContext('2d').getImageData(0, 0, overlay.width, overlay.height).data;
+let drawn = 0;
+for (let i = 3; i < pixels.length; i += 4) drawn += pixels[i] > 0;
+return [overlay.width, overlay.height, innerWidth, innerHeight, drawn];
+"""
 RATIOS = (1, 2, 3)
 # A marker's area in CSS pixels (each pixel by its coverage) at ratio r
 # against ratio 1: within 4% as drawn; drawing in device pixels would divide
@@ -37,6 +58,38 @@ AREA_TOLERANCE = 0.15
 def fail(message):
     print(f"edge_markers_test: {message}", file=sys.stderr)
     sys.exit(1)
+
+
+def readme_program():
+    """The first js block under the README's "### With three.js"."""
+    with open(README) as source:
+        text = source.read()
+    at = text.find("\n### With three.js\n")
+    start = text.find("\n```js\n", at)
+    if at < 0 or start < 0:
+        fail("README.md has no js block under ### With three.js")
+    start += len("\n```js\n")
+    return text[start:text.find("\n```\n", start) + 1]
+
+
+def check_readme_page(driver, url, ratio, failures):
+    driver.get(url)
+    end, seen = time.monotonic() + 20, None
+    while time.monotonic() < end:
+        seen = driver.execute_script(README_OVERLAY)
+        if seen and seen[4] > 500:
+            break
+        time.sleep(0.2)
+    if not seen or seen[4] <= 500:
+        failures.append(f"ratio {ratio}: the README's three.js page drew no markers ({seen})")
+        return
+    if seen[:2] != [round(seen[2] * ratio), round(seen[3] * ratio)]:
+        failures.append(f"ratio {ratio}: the README's page has an overlay of {seen[0]} by {seen[1]} for a view of "
+                        f"{seen[2]} by {seen[3]} CSS pixels")
+    problems = console_problems(driver)
+    if problems:
+        failures.append(f"ratio {ratio}: the README's page has warnings or errors: {problems}")
+    print(f"ratio {ratio}: the README's three.js page runs: {seen[4]} pixels drawn on its overlay")
 
 
 def main():
@@ -54,6 +107,10 @@ def main():
         os.symlink(os.path.join(HERE, name), os.path.join(folder, name))
     os.symlink(os.path.abspath(package), os.path.join(folder, "pathwick-marker"))
     os.symlink(THREE, os.path.join(folder, "three"))
+    with open(os.path.join(folder, "readme_page.mjs"), "w") as program:
+        program.write(readme_program())
+    with open(os.path.join(folder, "readme_page.html"), "w") as page:
+        page.write(README_PAGE)
     server = serve(folder)
     driver = browser(profile)
     reports = {}
@@ -74,6 +131,7 @@ def main():
                 failures.append(f"ratio {ratio}: the console has warnings or errors: {problems}")
             failures += report["failures"]
             reports[ratio] = report
+            check_readme_page(driver, f"http://127.0.0.1:{server.server_address[1]}/readme_page.html", ratio, failures)
             checked = sum(scene["checked"] for scene in report["scenes"].values())
             badges = sum(scene["badges"] for scene in report["scenes"].values())
             print(f"ratio {ratio}: {report['compared']} markers compared with placeMany and spread, "

@@ -43,7 +43,12 @@ README_OVERLAY = """
 const canvases = document.querySelectorAll('canvas');
 if (canvases.length < 2) return null;
 const overlay = canvases[1];
-const pixels = overlay.getContext('2d').getImageData(0, 0, overlay.width, overlay.height).data;
+// Read through a copy, so that the page's own canvas is never read back.
+const copy = document.createElement('canvas');
+copy.width = overlay.width; copy.height = overlay.height;
+const context = copy.getContext('2d', { willReadFrequently: true });
+context.drawImage(overlay, 0, 0);
+const pixels = context.getImageData(0, 0, copy.width, copy.height).data;
 let drawn = 0;
 for (let i = 3; i < pixels.length; i += 4) drawn += pixels[i] > 0;
 return [overlay.width, overlay.height, innerWidth, innerHeight, drawn];

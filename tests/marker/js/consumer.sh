@@ -6,7 +6,8 @@
 # consumer.ts against it with Debian's tsc, and three_consumer.ts against it
 # and three's own types with the TypeScript and @types/three that
 # package-lock.json beside this file pins (npm ci --prefix tests/marker/js).
-# Also checks the tarball's size and that the package depends on nothing.
+# Also checks the tarball's size and files, and that the package depends on
+# nothing.
 # Usage: consumer.sh TARBALL
 set -euo pipefail
 Tarball=$(realpath "$1")
@@ -20,6 +21,10 @@ Fail() {
 Size=$(stat -c %s "$Tarball")
 # The two modules gzipped (about 28 KB) and the three.js add-on (about 5 KB).
 [ "$Size" -lt 36864 ] || Fail "$Tarball is $Size bytes, not under 36 KB"
+# What npm publishes is what a user needs, and nothing else.
+Files=$(tar -tzf "$Tarball" | sort | tr '\n' ' ')
+[ "$Files" = "package/LICENSE package/README.md package/index.d.ts package/index.js package/package.json package/three.d.ts package/three.js " ] ||
+    Fail "the tarball holds $Files"
 command -v tsc >/dev/null || Fail "tsc is missing (Debian package node-typescript)"
 Pinned=$Here/node_modules
 for Needed in typescript three @types/three; do

@@ -3,7 +3,6 @@
    tool had lost the processor right after fork and a Ctrl-C had come then.
    The child goes on at once. The preload is taken out of the environment, so
    that the children do not get it. */
-#define _GNU_SOURCE
 #include <dlfcn.h>
 #include <signal.h>
 #include <stdlib.h>

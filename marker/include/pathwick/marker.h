@@ -190,7 +190,7 @@ PW_MARKER_API int pw_marker_spread(const pw_marker_frame* frame, float gap, pw_m
  * With max_move INFINITY and no obstacles the result is pw_marker_spread's,
  * bit for bit. A program keeps its layout steady from frame to frame with a
  * priority bonus for the markers it showed in the last frame, and with
- * `max_move`: no marker is ever further than that from its own place. */
+ * `max_move`: no shown marker is ever further than that from its own place. */
 #define PW_MARKER_SPREAD_CLEAR_OF_ON_SCREEN 1u
 
 /* The bytes of `work` that pw_marker_spread_within needs for `count` markers: about 26 KB and 170 to 300 a

@@ -150,6 +150,21 @@ bool Feasible(const std::vector<Row>& Rows, size_t Vars, std::vector<long double
     return true;
 }
 
+bool MembersFit(const std::vector<Member>& Members, long double Gap, long double MaxMove, long double Length,
+                long double Slack, std::vector<long double>* Positions)
+{
+    std::vector<long double> Places, Solution;
+    const std::vector<Row> Rows = MemberRows(Members, Gap, MaxMove, Length, Slack, Places);
+    if (!Feasible(Rows, Places.size(), Positions ? &Solution : nullptr))
+        return false;
+    if (Positions) {
+        Positions->clear();
+        for (size_t k = 0, v = 0; k < Members.size(); ++k)
+            Positions->push_back(Members[k].Obstacle ? Members[k].Place : Solution[v++]);
+    }
+    return true;
+}
+
 namespace {
 
 long double Dot(const Row& R, const std::vector<long double>& X)
@@ -472,12 +487,11 @@ struct Check {
 
     // Whether the members have a layout: with every gap tightened by the
     // slack (surely), only with them loosened by it (at the edge), or not.
-    Fit FitOf(const std::vector<Member>& Members) const
+    Fit FitOf(const std::vector<Member>& Members, std::vector<long double>* Positions = nullptr) const
     {
-        std::vector<long double> Places;
-        if (Feasible(MemberRows(Members, Gap, MaxMove, B.Length, -Slack, Places), Places.size(), nullptr))
+        if (MembersFit(Members, Gap, MaxMove, B.Length, -Slack, Positions))
             return Fit::Yes;
-        if (Feasible(MemberRows(Members, Gap, MaxMove, B.Length, Slack, Places), Places.size(), nullptr))
+        if (MembersFit(Members, Gap, MaxMove, B.Length, Slack))
             return Fit::Edge;
         return Fit::No;
     }
@@ -495,15 +509,40 @@ struct Check {
     }
 
     // The rule's walk, following the library where a decision is at the edge.
+    // Two shortcuts keep long layouts quick, each a proof: a marker that
+    // can stay at its place beside a layout of the members with every gap
+    // tightened fits (that layout and its place are one), and one whose gaps
+    // round the border would add up to more than the border's length even
+    // loosened does not.
     std::string Walk(const std::vector<Member>& Obstacles, const std::vector<size_t>& Order)
     {
         std::vector<Member> Members = Obstacles;
+        std::vector<long double> Tight(Members.size()); // the members' positions with every gap tightened, when Sure
+        for (size_t k = 0; k < Members.size(); ++k)
+            Tight[k] = Members[k].Place;
+        bool Sure = true;
         size_t Joined = 0;
         for (size_t r = 0; r < Order.size(); ++r) {
             const size_t i = Order[r];
+            const Member New{Before[i], i, false};
+            const size_t At =
+                static_cast<size_t>(std::lower_bound(Members.begin(), Members.end(), New, ByPlace) - Members.begin());
             std::vector<Member> Trial = Members;
-            Insert(Trial, {Before[i], i, false});
-            const Fit F = FitOf(Trial);
+            Trial.insert(Trial.begin() + static_cast<std::ptrdiff_t>(At), New);
+            const size_t M = Members.size();
+            bool Beside = Sure;
+            if (Sure && M > 0) {
+                const long double Previous = At > 0 ? Tight[At - 1] : Tight[M - 1] - B.Length;
+                const long double Next = At < M ? Tight[At] : Tight[0] + B.Length;
+                Beside = New.Place - Previous >= Gap + Slack && Next - New.Place >= Gap + Slack;
+            }
+            size_t Pairs = 0;
+            for (size_t k = 0; Trial.size() >= 2 && k < Trial.size(); ++k)
+                Pairs += !(Trial[k].Obstacle && Trial[(k + 1) % Trial.size()].Obstacle);
+            std::vector<long double> Positions;
+            const Fit F = Beside                                             ? Fit::Yes
+                : static_cast<long double>(Pairs) * (Gap - Slack) > B.Length ? Fit::No
+                                                                             : FitOf(Trial, &Positions);
             const bool Shown = Is(i).state != PW_MARKER_HIDDEN;
             Tally.EdgeDecisions += F == Fit::Edge;
             const std::string Context = ", " + std::to_string(r) + " in priority order, with " +
@@ -515,6 +554,11 @@ struct Check {
             if (Shown) {
                 Members.swap(Trial);
                 ++Joined;
+                Sure = F == Fit::Yes;
+                if (Beside)
+                    Tight.insert(Tight.begin() + static_cast<std::ptrdiff_t>(At), New.Place);
+                else if (Sure)
+                    Tight.swap(Positions);
             }
         }
         if (Joined == 0)
@@ -681,7 +725,7 @@ struct Check {
             }
         const std::vector<size_t> Order = PriorityOrder(In.Base, Border);
         const WithinTally Saved = Tally;
-        const std::string Why = Walk(Obstacles, Order);
+        std::string Why = Walk(Obstacles, Order);
         if (Why.empty())
             return "";
         size_t Shown = 0;
@@ -791,7 +835,7 @@ WithinAnswer ModelWithin(const WithinLayout& In, const BorderModel& B)
         std::vector<Member> Trial = Members;
         const Member M{Before[i], i, false};
         Trial.insert(std::lower_bound(Trial.begin(), Trial.end(), M, ByPlace), M);
-        if (Feasible(MemberRows(Trial, L.Gap, MaxMove, B.Length, 0, Places), Places.size(), nullptr)) {
+        if (MembersFit(Trial, L.Gap, MaxMove, B.Length, 0)) {
             Members.swap(Trial);
             Out.Shown.push_back(i);
         }
@@ -847,21 +891,45 @@ WithinLayout MakeWithinLayout(uint64_t Seed)
 {
     WithinLayout W;
     W.Base = MakeLayout(Seed);
-    // MakeLayout's larger layouts (one in 50, 1024 markers or more) give way to another seed's.
-    for (uint64_t Again = 1; BorderCount(W.Base) > 200; ++Again)
+    Random R{~Seed * 0x2545F4914F6CDD1DULL};
+    // MakeLayout's larger layouts (one in 50, 1024 to 2500 markers) give way
+    // to another seed's but one in 20, to keep the run short.
+    const bool Large = R.OneIn(20);
+    for (uint64_t Again = 1; BorderCount(W.Base) > (Large ? 2500 : 200); ++Again)
         W.Base = MakeLayout(Seed ^ (Again << 44));
     Layout& L = W.Base;
     L.Name = "within layout " + std::to_string(Seed);
-    Random R{~Seed * 0x2545F4914F6CDD1DULL};
     const pw_marker_frame& F = L.Frame;
     const InnerArea A = AreaOf(F);
-    const double Length = RoughLength(F), Gap = L.Gap;
+    const double Length = RoughLength(F);
+    // One seed in 25,000 has 4100 to 6000 border markers in clusters, on MakeLayout's frame.
+    if (Seed % 25'000 == 24'999) {
+        L.Markers.clear();
+        L.Priority.clear();
+        const size_t Count = 4100 + R.Next() % 1901;
+        double Centre[8], Width[8];
+        const double Widths[4] = {0, 1e-4, 0.05, 1.5};
+        for (size_t c = 0; c < 8; ++c)
+            Centre[c] = R.In(-Pi, Pi), Width[c] = Widths[R.Next() % 4];
+        for (size_t i = 0; i < Count; ++i) {
+            const size_t c = R.Next() % 8;
+            const double Angle = Centre[c] + Width[c] * R.In(-0.5, 0.5);
+            pw_marker M = Toward(F, std::cos(Angle), std::sin(Angle));
+            M.distance = static_cast<float>(R.In(1, 100));
+            M.state = R.OneIn(3) ? PW_MARKER_BEHIND : M.state;
+            L.Markers.push_back(M);
+            if (L.HasPriority)
+                L.Priority.push_back(R.OneIn(8) ? NAN : static_cast<float>(R.Next() % 16));
+        }
+        L.Gap = static_cast<float>(Length / Count * R.In(0.2, 1.5));
+    }
+    const double Gap = L.Gap;
     W.Flags = R.OneIn(5) ? 0 : PW_MARKER_SPREAD_CLEAR_OF_ON_SCREEN;
 
-    std::vector<size_t> Border;
-    for (size_t i = 0; i < L.Markers.size(); ++i)
-        if (OnTheBorder(L.Markers[i]))
-            Border.push_back(i);
+    std::vector<std::pair<double, double>> Border; // the border markers' points
+    for (const pw_marker& M : L.Markers)
+        if (OnTheBorder(M))
+            Border.emplace_back(M.x, M.y);
     auto Insert = [&](const pw_marker& M) {
         const size_t At = R.Next() % (L.Markers.size() + 1);
         L.Markers.insert(L.Markers.begin() + static_cast<std::ptrdiff_t>(At), M);
@@ -873,10 +941,8 @@ WithinLayout MakeWithinLayout(uint64_t Seed)
     };
     // A point on the border: a random direction's, or a border marker's.
     auto OnBorder = [&]() {
-        if (R.OneIn(8)) {
-            const pw_marker& M = L.Markers[Border[R.Next() % Border.size()]];
-            return std::make_pair(static_cast<double>(M.x), static_cast<double>(M.y));
-        }
+        if (R.OneIn(8))
+            return Border[R.Next() % Border.size()];
         const double Angle = R.In(-Pi, Pi);
         const pw_marker M = Toward(F, std::cos(Angle), std::sin(Angle));
         return std::make_pair(static_cast<double>(M.x), static_cast<double>(M.y));
@@ -921,7 +987,8 @@ WithinLayout MakeWithinLayout(uint64_t Seed)
     if (R.OneIn(25)) {
         const float Odd[3] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
                               -std::numeric_limits<float>::infinity()};
-        const float X = R.OneIn(2) ? Odd[R.Next() % 3] : 10, Y = R.OneIn(2) ? 0 : Odd[R.Next() % 3];
+        const bool Both = R.OneIn(3), OnX = R.OneIn(2);
+        const float X = Both || OnX ? Odd[R.Next() % 3] : 10, Y = Both || !OnX ? Odd[R.Next() % 3] : 0;
         Insert({R.OneIn(2) ? PW_MARKER_OFF_SCREEN : PW_MARKER_BEHIND, X, Y, 0.5F, 3});
     }
 

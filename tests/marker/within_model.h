@@ -58,6 +58,12 @@ std::vector<Row> MemberRows(const std::vector<Member>& Members, long double Gap,
 // cycle by its weight, a solution against every row.
 bool Feasible(const std::vector<Row>& Rows, size_t Vars, std::vector<long double>* Solution);
 
+// Whether the members have a layout, their gap rows lowered by `Slack`; one
+// (a position a member, an obstacle's its place) in `*Positions` if so and it
+// is not NULL.
+bool MembersFit(const std::vector<Member>& Members, long double Gap, long double MaxMove, long double Length,
+                long double Slack, std::vector<long double>* Positions = nullptr);
+
 // The minimiser of the sum of (t - Places)^2 over the rows, from the feasible
 // `Start`: a primal active-set method, each working set's equality problem
 // solved through its normal equations (banded Cholesky), the blocking row

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -244,6 +245,80 @@ TEST(MarkerWithinModel, TheBorderPointOnTheRay)
     EXPECT_EQ(BorderPointOnRay(E, 200, 50).Place, E.Place(200, 10));
 }
 
+// The check itself: the library's answers on seeded layouts, each made
+// wrong in one way (a shown marker 0.01 px along its side, a hidden one shown
+// or a shown one hidden, a hidden one shown by a marker farther than the
+// nearest), must each be found wrong. Decisions at the edge of feasibility may
+// go either way, so layouts with one are left out of the second and third.
+TEST(MarkerWithinModel, TheCheckFindsWrongAnswers)
+{
+    size_t Tried[4] = {}, Found[4] = {};
+    for (uint64_t Seed = 0; Seed < 600; ++Seed) {
+        const WithinLayout L = MakeWithinLayout(Seed);
+        const BorderModel B(L.Base.Frame);
+        const Spread Right = RunWithin(L);
+        WithinTally Tally;
+        if (!WithinFault(L, Right, B, Tally).empty())
+            continue; // the library's own answer is wrong here: nothing to learn
+        std::vector<size_t> Shown, Hidden;
+        for (size_t i = 0; i < Right.Markers.size(); ++i) {
+            if (!OnTheBorder(L.Base.Markers[i]) || !std::isfinite(L.Base.Markers[i].x) ||
+                !std::isfinite(L.Base.Markers[i].y))
+                continue;
+            (Right.Markers[i].state == PW_MARKER_HIDDEN ? Hidden : Shown).push_back(i);
+        }
+        Random R{Seed + 99};
+        auto Expect = [&](int Kind, const Spread& Wrong) {
+            ++Tried[Kind];
+            WithinTally Ignored;
+            Found[Kind] += !WithinFault(L, Wrong, B, Ignored).empty();
+        };
+        const InnerArea& A = B.A;
+        for (const size_t i : Shown) // along the top side
+            if (!A.Ellipse && Right.Markers[i].y == A.Top && Right.Markers[i].x > A.Left &&
+                Right.Markers[i].x + 1 < A.Right) {
+                Spread Wrong = Right;
+                Wrong.Markers[i].x += 0.01F;
+                Expect(0, Wrong);
+                break;
+            }
+        if (Tally.EdgeDecisions == 0 && !Hidden.empty()) {
+            const size_t i = Hidden[R.Next() % Hidden.size()];
+            Spread Wrong = Right;
+            Wrong.Markers[i] = L.Base.Markers[i];
+            Wrong.ShownAs[i] = i;
+            Expect(1, Wrong);
+        }
+        if (Tally.EdgeDecisions == 0 && Shown.size() >= 2) {
+            const size_t i = Shown[R.Next() % Shown.size()], By = Shown[0] == i ? Shown[1] : Shown[0];
+            Spread Wrong = Right;
+            Wrong.Markers[i].state = PW_MARKER_HIDDEN;
+            Wrong.Markers[i].x = Right.Markers[By].x, Wrong.Markers[i].y = Right.Markers[By].y;
+            Wrong.ShownAs[i] = By;
+            Expect(2, Wrong);
+        }
+        for (const size_t i : Hidden) { // shown by a marker farther than its own by more than a pixel
+            const auto Apart = [&](size_t j) {
+                return B.Apart(B.Place(Right.Markers[j].x, Right.Markers[j].y),
+                               B.Place(L.Base.Markers[i].x, L.Base.Markers[i].y));
+            };
+            const auto Farther = std::find_if(Shown.begin(), Shown.end(),
+                                              [&](size_t j) { return Apart(j) > Apart(Right.ShownAs[i]) + 1; });
+            if (Farther == Shown.end())
+                continue;
+            Spread Wrong = Right;
+            Wrong.ShownAs[i] = *Farther;
+            Wrong.Markers[i].x = Right.Markers[*Farther].x, Wrong.Markers[i].y = Right.Markers[*Farther].y;
+            Expect(3, Wrong);
+            break;
+        }
+    }
+    for (int Kind = 0; Kind < 4; ++Kind) {
+        EXPECT_GT(Tried[Kind], 50U) << Kind;
+        EXPECT_EQ(Found[Kind], Tried[Kind]) << Kind;
+    }
+}
+
 // ---- Unusable arguments.
 
 TEST(MarkerWithin, UnusableArgumentsChangeNothing)
@@ -459,6 +534,21 @@ TEST(MarkerWithin, AnObstacleIsAtMostTheGapFromItsRaysBorderPoint)
     }
 }
 
+// An on-screen marker outside the inner area (in an inset) is an obstacle at
+// the border point on its ray from the centre, as one inside is: (20, 240) in
+// the inner area [50, 350] x [50, 250] meets the border at (50, 225), place
+// 825, 33.5 px away; the marker at (50, 230), place 820, keeps 40 before it,
+// at place 785: (65, 250). (Not the nearest border point, (50, 240).)
+TEST(MarkerWithin, AnObstacleOutsideTheInnerAreaIsOnItsRayToo)
+{
+    const pw_marker_frame Inset = {400, 300, 50, 50, 50, 50, PW_MARKER_RECTANGLE};
+    const WithinLayout L = Within("outside the inner area", Inset, 40, INFINITY, Clear, {On(20, 240), Off(50, 230)});
+    const Spread S = RunWithin(L);
+    EXPECT_EQ(Fault(L, S), "");
+    EXPECT_NEAR(S.Markers[1].x, 65, 1e-3);
+    EXPECT_EQ(S.Markers[1].y, 250);
+}
+
 // A border marker whose x or y is not finite is left as it is; the others spread without it.
 TEST(MarkerWithin, ABorderMarkerWithAPointNotFiniteStays)
 {
@@ -500,10 +590,9 @@ TEST(MarkerWithin, AHiddenMarkerIsNeverShownByAnObstacle)
 // shows all eleven and pushes the cluster out to 110..290.
 TEST(MarkerWithin, AClusterPastItsMaxMoveHidesLocally)
 {
-    std::vector<pw_marker> Markers;
+    std::vector<pw_marker> Markers(11, Off(200, 300, 0.5F));
     for (int i = 0; i < 10; ++i)
-        Markers.push_back(Off(200, 0, static_cast<float>(i + 1)));
-    Markers.push_back(Off(200, 300, 0.5F));
+        Markers[i] = Off(200, 0, static_cast<float>(i + 1));
     const WithinLayout L = Within("a cluster past its max_move", Box, 20, 35, Clear, Markers);
     const Spread S = RunWithin(L);
     EXPECT_EQ(Fault(L, S), "");

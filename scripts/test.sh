@@ -14,6 +14,10 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 Need "${BuildPackages[@]}" clang clang-format clang-tidy shellcheck dpkg-dev file git lintian desktop-file-utils man-db \
      emscripten nodejs node-typescript chromium chromium-driver python3-selenium
+# The fonts of the compared pictures (tests/fonts/fonts.conf), and others that
+# would take their place under the machine's own configuration: with them
+# installed, the pictures show that they come from those fonts alone.
+Need fonts-dejavu-core fonts-dejavu-extra fonts-noto-mono fonts-liberation fonts-noto-core
 # npm is Debian's package, or comes with a nodejs that bundles it.
 command -v npm >/dev/null || Need npm
 cd "$Root"

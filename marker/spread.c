@@ -3,6 +3,8 @@
  * least-squares solution, solve.c), and those that do not fit hidden behind
  * the nearest shown one. Places come from border.c and the order from sort.c,
  * so that every build gives the same bits. */
+#include "arithmetic.h"
+
 #include "pathwick/marker.h"
 
 #include "border.h"

@@ -4,6 +4,8 @@
  * of such columns in place. The placing calls take the double entry points:
  * JavaScript's numbers are doubles, and a float widens to a double exactly, so
  * float input still gets the float calls' bits. */
+#include "../arithmetic.h"
+
 #include "pathwick/marker.h"
 
 #include <stdint.h>

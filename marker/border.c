@@ -2,6 +2,8 @@
  * ellipse's arc length from Carlson's integrals, tabled as Chebyshev
  * interpolants, and back from a place to its point. Plain IEEE arithmetic
  * and sqrt only, in a fixed order, so that every build gives the same bits. */
+#include "arithmetic.h"
+
 #include "border.h"
 
 #include <math.h>

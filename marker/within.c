@@ -4,6 +4,8 @@
  * comes from an exact test of whether a set of members has a layout, kept in
  * a segment tree; where they go, from the bounded least-squares solver in
  * solve.c. Plain IEEE arithmetic in a fixed order, so every build agrees. */
+#include "arithmetic.h"
+
 #include "pathwick/marker.h"
 
 #include "border.h"

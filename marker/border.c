@@ -436,6 +436,12 @@ double pw_border_ray(const border* b, double x, double y, double* bx, double* by
         *by = clamp(b->area.centre_y + b->area.half_height * (uy / r), b->area.top, b->area.bottom);
         return ellipse_place(b, x, y);
     }
-    rectangle_ray(b, x, y, bx, by);
+    /* A point on the sides is its own border point, as for rectangle_place. */
+    const int inside = x >= b->area.left && x <= b->area.right && y >= b->area.top && y <= b->area.bottom;
+    const int on_side = inside && (x == b->area.left || x == b->area.right || y == b->area.top || y == b->area.bottom);
+    *bx = x;
+    *by = y;
+    if (!on_side)
+        rectangle_ray(b, x, y, bx, by);
     return rectangle_side_place(b, *bx, *by);
 }

@@ -55,8 +55,10 @@ SEQUENCES = [
     ("turned round, the ellipse, not spread", Keys.ARROW_LEFT * 18 + "es"),
     ("looking down and right, spread again", Keys.ARROW_DOWN * 4 + Keys.ARROW_RIGHT * 4 + "ss"),
 ]
-# Pure white is the badges' alone.
+# Pure white is the badges' alone, this grey the distance labels'.
 BADGE = "#ffffff"
+LABEL = 0xe8e8e8
+STATE_NAMES = ["none", "on screen", "off screen", "behind", "hidden"]
 
 # The canvas's pixels, read through a copy: the browser warns against reading
 # one canvas again and again.
@@ -102,6 +104,30 @@ for (let i = 0; i < pixels.length; i += 4) {
     stray += !any;
 }
 return [near, stray];
+"""
+
+# The bounding box, in device pixels, of each of `colours`' pixels that are
+# exactly that colour, [left, top, right, bottom] or null; and of the pure
+# white and the labels' grey, those that lie in none of their own boxes.
+FIND_EXTENTS = READ_CANVAS + """
+const [colours, badgeBoxes, labelBoxes, label] = arguments;
+const index = new Map(colours.map((c, k) => [parseInt(c.substr(1), 16), k]));
+const extents = colours.map(() => null);
+const inside = (boxes, x, y) => boxes.some(([l, t, r, b]) => x >= l && x <= r && y >= t && y <= b);
+let strayWhite = 0, strayLabel = 0;
+for (let i = 0; i < pixels.length; i += 4) {
+    if (pixels[i + 3] !== 255) continue;
+    const rgb = pixels[i] << 16 | pixels[i + 1] << 8 | pixels[i + 2];
+    const x = i / 4 % canvas.width, y = Math.floor(i / 4 / canvas.width);
+    if (rgb === 0xffffff) { strayWhite += !inside(badgeBoxes, x + 0.5, y + 0.5); continue; }
+    if (rgb === label) { strayLabel += !inside(labelBoxes, x + 0.5, y + 0.5); continue; }
+    const k = index.get(rgb);
+    if (k === undefined) continue;
+    const e = extents[k];
+    extents[k] = e ? [Math.min(e[0], x), Math.min(e[1], y), Math.max(e[2], x + 1), Math.max(e[3], y + 1)]
+                   : [x, y, x + 1, y + 1];
+}
+return [extents, strayWhite, strayLabel];
 """
 
 LAYOUT = """
@@ -243,7 +269,57 @@ def check_markers(driver, answers, name, keys):
     near, stray = driver.execute_script(FIND_BADGES, [points[i][:2] for i in showing], 80 * sx)
     if stray or any(n < 40 * sx * sy for n in near):
         fail(f"{name}: badge pixels: {near} by the {len(showing)} arrows that show hidden ones, {stray} elsewhere")
-    return checked, sum(hidden)
+    labels = check_boxes(driver, name, view, markers)
+    return checked, sum(hidden), labels, len(drawn)
+
+
+def overlap(a, b):
+    """How far two boxes [left, top, right, bottom] overlap: the lesser of their overlaps across and down."""
+    return min(a[2], b[2]) - max(a[0], b[0]), min(a[3], b[3]) - max(a[1], b[1])
+
+
+def check_boxes(driver, name, view, markers):
+    """The boxes the page says it drew: one arrow or dot for each marker it
+    draws, every pixel of that marker's colour inside it, every label's and
+    badge's pixels inside their boxes, a badge by each arrow that shows hidden
+    ones, and, spread, no two boxes overlapping (not spread, the arrows pile
+    up, but no label or badge covers anything); returns the labels drawn."""
+    boxes, sx, sy = view["boxes"], *view["scale"]
+    own = {}
+    for b in boxes:
+        if b["kind"] in ("arrow", "dot"):
+            if b["target"] in own:
+                fail(f"{name}: the page drew target {b['target']} twice")
+            own[b["target"]] = b
+    for i, m in enumerate(markers):
+        kind = {1: "dot", 2: "arrow", 3: "arrow"}.get(m["state"])
+        if (own[i]["kind"] if i in own else None) != kind:
+            fail(f"{name}: target {i} ({STATE_NAMES[m['state']]} in C) is drawn as {own.get(i, {}).get('kind')}")
+    showing = {i for i, m in enumerate(markers) for o in markers if o["shown_as"] == i and o is not m}
+    badged = {b["target"] for b in boxes if b["kind"] == "badge"}
+    if badged != showing:
+        fail(f"{name}: badges by targets {sorted(badged)}, but targets {sorted(showing)} show hidden ones")
+    device = lambda b: [b[0] * sx, b[1] * sy, b[2] * sx, b[3] * sy]
+    extents, stray_white, stray_label = driver.execute_script(
+        FIND_EXTENTS, view["colours"], [device(b["box"]) for b in boxes if b["kind"] == "badge"],
+        [device(b["box"]) for b in boxes if b["kind"] == "label"], LABEL)
+    for i, b in own.items():
+        drawn, allowed = extents[i], device(b["box"])
+        if drawn and (drawn[0] < allowed[0] - 1 or drawn[1] < allowed[1] - 1 or drawn[2] > allowed[2] + 1 or
+                      drawn[3] > allowed[3] + 1):
+            fail(f"{name}: target {i}'s {b['kind']} covers device pixels {drawn}, outside its box {allowed}")
+    if stray_white or stray_label:
+        fail(f"{name}: {stray_white} badge pixels and {stray_label} label pixels outside the boxes the page drew")
+    spread = view["gap"] is not None
+    for k, a in enumerate(boxes):
+        for b in boxes[:k]:
+            if not spread and {a["kind"], b["kind"]} <= {"arrow", "dot"}:
+                continue
+            across, down = overlap(a["box"], b["box"])
+            if across > 0 and down > 0:
+                fail(f"{name}: the {a['kind']} of target {a['target']} at {[round(v, 1) for v in a['box']]} "
+                     f"overlaps the {b['kind']} of target {b['target']} at {[round(v, 1) for v in b['box']]}")
+    return sum(b["kind"] == "label" for b in boxes)
 
 
 def check_focus(driver, url):
@@ -420,8 +496,10 @@ def main():
     if subprocess.run([arguments.check, "same", fresh, PAGE_PICTURE]).returncode != 0:
         fail(f"the page no longer looks as {os.path.relpath(PAGE_PICTURE, SOURCE)} shows it; if it should, "
              f"look at {fresh} and copy it there")
-    print(f"indicators: {len(counts)} views, {sum(c for c, _ in counts)} markers where the C library puts them "
-          f"({', '.join(str(c) for c, _ in counts)}), {sum(h for _, h in counts)} hidden ones in badges; focus, "
+    print(f"indicators: {len(counts)} views, {sum(c[0] for c in counts)} markers where the C library puts them "
+          f"({', '.join(str(c[0]) for c in counts)}), {sum(c[1] for c in counts)} hidden ones in badges, "
+          f"{sum(c[2] for c in counts)} distance labels for {sum(c[3] for c in counts)} markers drawn, nothing "
+          f"drawn over anything else where spread; focus, "
           f"Tab, a phone, a {NARROWEST[0]} pixel screen, a quiet console and axe-core seen")
 
 

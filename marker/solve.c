@@ -199,3 +199,213 @@ void pw_solve_cyclic(double* t, size_t n, double gap, double length, double* pre
         start = end;
     }
 }
+
+/* The value a block of the bounded pooling takes alone: the mean of its
+ * moving members' values within its bounds; a block of one fixed member sits
+ * at its place. */
+static double block_value(const bounded_block* b)
+{
+    return b->weight > 0 ? clamp(b->sum / b->weight, b->low, b->high) : b->low;
+}
+
+static void absorb(bounded_block* into, const bounded_block* from)
+{
+    into->sum += from->sum;
+    into->weight += from->weight;
+    into->low = into->low > from->low ? into->low : from->low;
+    into->high = into->high < from->high ? into->high : from->high;
+    into->end = from->end;
+}
+
+/* The back end block takes in the block before it. */
+static void pool_back(const bounded_block* blocks, size_t* back, bounded_block* tail)
+{
+    bounded_block merged = blocks[--*back];
+    absorb(&merged, tail);
+    *tail = merged;
+}
+
+/* An end block's value as the multiplier lambda >= 0 of the constraint across
+ * the start pulls it: the front's values raised by lambda (direction 1), the
+ * back's lowered (direction -1), within its bounds; and how fast it changes
+ * just above lambda. The breakpoints are where the shifted mean meets a
+ * bound, so that value and slope agree on every piece. */
+typedef struct pulled {
+    double value, slope;
+    double from, to; /* lambda's range over which the value follows the mean */
+} pulled;
+
+static pulled pull(const bounded_block* b, int direction, double lambda)
+{
+    pulled p = {b->low, 0, INFINITY, INFINITY};
+    if (!(b->weight > 0))
+        return p;
+    if (direction > 0) {
+        p.from = b->weight * b->low - b->sum;
+        p.to = b->weight * b->high - b->sum;
+        p.value = lambda < p.from ? b->low : lambda >= p.to ? b->high : (b->sum + lambda) / b->weight;
+    } else {
+        p.from = b->sum - b->weight * b->high;
+        p.to = b->sum - b->weight * b->low;
+        p.value = lambda < p.from ? b->high : lambda >= p.to ? b->low : (b->sum - lambda) / b->weight;
+    }
+    p.slope = lambda >= p.from && lambda < p.to ? 1 / b->weight : 0;
+    return p;
+}
+
+/* The next breakpoint of an end block above lambda, or INFINITY. */
+static double next_break(const pulled* p, double lambda)
+{
+    return p->from > lambda ? p->from : p->to > lambda ? p->to : INFINITY;
+}
+
+/* The members of a block from `start` at `value` plus their gaps so far;
+ * returns where the block ends. A lone moving member at its own value stays
+ * exactly where it was. */
+static size_t settle(double* t, const unsigned char* fixed, size_t start, const bounded_block* b, double value,
+                     double gap, size_t* pairs)
+{
+    const int alone = b->end - start == 1 && b->weight == 1 && value == b->sum;
+    for (size_t k = start; k < b->end; ++k) {
+        if (k > 0 && !(fixed[k - 1] && fixed[k]))
+            ++*pairs;
+        if (!fixed[k] && !alone)
+            t[k] = value + (double)*pairs * gap;
+    }
+    return b->end;
+}
+
+/* pw_solve_bounded. The problem: minimise sum over the moving members of
+ * (t_k - s_k)^2 subject to t_{k+1} - t_k >= g_k, t_{m-1} - t_0 <= R (R the
+ * length less the gap across the start) and l_k <= t_k <= h_k (s -+ max_move
+ * for a moving member, s itself for a fixed one).
+ *
+ * Why this is the optimum. With G_k = g_0 + ... + g_{k-1} and u_k = t_k - G_k,
+ * the gaps become u nondecreasing, and each member's cost is the convex
+ * f_k(u) = w_k (u - a_k)^2 on [l_k - G_k, h_k - G_k] (a_k = s_k - G_k, w_k 1
+ * if it moves, 0 if fixed, when its interval is a point). Without the
+ * constraint across the start this is isotonic regression with separable
+ * convex costs, which pool adjacent violators solves exactly (Best, Chakravarti
+ * and Ubhaya, 2000): a block of pooled members takes the minimiser of the sum
+ * of their costs, the mean of its moving members' a within the tightest of
+ * their bounds, and adjacent blocks are pooled while their values decrease.
+ * If that layout keeps t_{m-1} - t_0 <= R it is the optimum. Otherwise the
+ * constraint binds; give it the multiplier 2 lambda >= 0: for fixed lambda the
+ * Lagrangian is the same problem with the first member's a raised by
+ * lambda / w and the last's lowered by as much, again solved by pooling, and
+ * as lambda grows only the two end blocks change: the front's value rises
+ * (and it pools the next block when it reaches that block's value), the
+ * back's falls, each within its bounds, while the blocks between keep their
+ * values. So u_{m-1}(lambda) - u_0(lambda) is continuous, piecewise linear and
+ * nonincreasing; walking its pieces in order of lambda finds the least lambda
+ * where it equals R - G_{m-1}, solved on its piece. There the layout
+ * minimises the Lagrangian, is feasible and makes the constraint tight, so by
+ * the KKT conditions of this convex problem it is the optimum, the only one
+ * as the objective is strictly convex in the moving members. Each step of the
+ * walk pools a block or passes one of an end block's two breakpoints: O(m). */
+void pw_solve_bounded(double* t, const unsigned char* fixed, size_t m, double gap, double max_move, double length,
+                      bounded_block* blocks)
+{
+    size_t size = 0, pairs = 0;
+    for (size_t k = 0; k < m; ++k) {
+        if (k > 0 && !(fixed[k - 1] && fixed[k]))
+            ++pairs;
+        const double shift = (double)pairs * gap, a = t[k] - shift;
+        bounded_block* b = &blocks[size++];
+        if (fixed[k]) {
+            b->sum = 0;
+            b->weight = 0;
+            b->low = b->high = a;
+        } else {
+            b->sum = a;
+            b->weight = 1;
+            b->low = (t[k] - max_move) - shift;
+            b->high = (t[k] + max_move) - shift;
+        }
+        b->end = k + 1;
+        while (size >= 2 && block_value(&blocks[size - 2]) > block_value(&blocks[size - 1])) {
+            absorb(&blocks[size - 2], &blocks[size - 1]);
+            --size;
+        }
+    }
+    const double last_shift = (double)pairs * gap;
+
+    /* The constraint across the start, if the pooled layout breaks it. */
+    size_t front = 0, back = size - 1; /* blocks[0..front] and blocks[back..size) are the end blocks */
+    bounded_block head = blocks[0], tail = blocks[size - 1];
+    double lambda = 0;
+    int pulled_ends = 0;
+    if (m >= 2 && size >= 2) {
+        const double across = fixed[0] && fixed[m - 1] ? 0 : gap;
+        const double reach = (length - across) - last_shift; /* the most u_{m-1} - u_0 may be */
+        if (block_value(&tail) - block_value(&head) > reach) {
+            pulled_ends = 1;
+            for (;;) {
+                /* Pool into the end blocks what they have reached. */
+                pulled p = pull(&head, 1, lambda), q = pull(&tail, -1, lambda);
+                if (front + 1 < back && p.value >= block_value(&blocks[front + 1])) {
+                    absorb(&head, &blocks[++front]);
+                    continue;
+                }
+                if (back - 1 > front && q.value <= block_value(&blocks[back - 1])) {
+                    pool_back(blocks, &back, &tail);
+                    continue;
+                }
+                const double range = q.value - p.value, slope = p.slope + q.slope;
+                if (range <= reach)
+                    break;
+                /* The next event above lambda: a breakpoint, or an end block
+                 * reaching its neighbour. */
+                double next = next_break(&p, lambda);
+                const double other = next_break(&q, lambda);
+                next = other < next ? other : next;
+                int meeting = 0; /* 1: the front meets its neighbour at `next`; -1: the back does */
+                if (front + 1 < back && p.slope > 0) {
+                    const double meets = head.weight * block_value(&blocks[front + 1]) - head.sum;
+                    if (meets < next) {
+                        next = meets > lambda ? meets : lambda;
+                        meeting = 1;
+                    }
+                }
+                if (back - 1 > front && q.slope > 0) {
+                    const double meets = tail.sum - tail.weight * block_value(&blocks[back - 1]);
+                    if (meets < next) {
+                        next = meets > lambda ? meets : lambda;
+                        meeting = -1;
+                    }
+                }
+                const double at_next =
+                    next == INFINITY ? -INFINITY : pull(&tail, -1, next).value - pull(&head, 1, next).value;
+                if (at_next <= reach || next == INFINITY) {
+                    /* On this piece the range falls linearly to the reach. */
+                    if (slope > 0)
+                        lambda = clamp(lambda + (range - reach) / slope, lambda, next);
+                    else if (next < INFINITY)
+                        lambda = next;
+                    break;
+                }
+                /* Past the event: a neighbour met is pooled at once, even
+                 * where a rounding leaves its value a hair away. */
+                lambda = next;
+                if (meeting > 0)
+                    absorb(&head, &blocks[++front]);
+                else if (meeting < 0)
+                    pool_back(blocks, &back, &tail);
+            }
+        }
+    }
+
+    /* Each block's members at its value, their gaps added back: the front
+     * end block, the blocks between, the back end block. */
+    size_t start = 0;
+    pairs = 0;
+    if (!pulled_ends) {
+        for (size_t b = 0; b < size; ++b)
+            start = settle(t, fixed, start, &blocks[b], block_value(&blocks[b]), gap, &pairs);
+        return;
+    }
+    start = settle(t, fixed, start, &head, pull(&head, 1, lambda).value, gap, &pairs);
+    for (size_t b = front + 1; b < back; ++b)
+        start = settle(t, fixed, start, &blocks[b], block_value(&blocks[b]), gap, &pairs);
+    settle(t, fixed, start, &tail, pull(&tail, -1, lambda).value, gap, &pairs);
+}

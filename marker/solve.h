@@ -20,4 +20,22 @@ typedef struct block {
 void pw_solve_cyclic(double* t, size_t n, double gap, double length, double* prefix, size_t* lower, size_t* upper,
                      block* blocks);
 
+/* A block of the bounded pooling: the sum of its moving members' values and
+ * how many there are, the tightest of their bounds, and where it ends. */
+typedef struct bounded_block {
+    double sum, weight, low, high;
+    size_t end;
+} bounded_block;
+
+/* The positions t_0..t_{m-1} (m >= 1; the members' sorted places s in t on
+ * entry; fixed[k] nonzero for a member that must stay at s) that minimise the
+ * sum of (t - s)^2 over the moving members, with t_{k+1} - t_k >= g_k (gap,
+ * or 0 between two fixed members), t_{m-1} - t_0 <= length - g (g = gap, or 0
+ * if both ends are fixed; no such constraint for m = 1) and |t - s| <=
+ * max_move for the moving ones; the set must have a layout (solve.c says why
+ * the result is the optimum). `blocks` holds m. A moving member that nothing
+ * moves keeps its place exactly. */
+void pw_solve_bounded(double* t, const unsigned char* fixed, size_t m, double gap, double max_move, double length,
+                      bounded_block* blocks);
+
 #endif

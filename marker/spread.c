@@ -8,14 +8,11 @@
 #include "border.h"
 #include "solve.h"
 #include "sort.h"
+#include "spread.h"
 
 #include <math.h>
 #include <stdint.h>
 #include <string.h>
-
-/* Distances to shown markers within this many pixels of each other are a tie
- * when a hidden marker picks the one that shows it. */
-#define TIE_PIXELS 1e-6
 
 typedef char block_fits_an_entry[sizeof(block) == sizeof(entry) ? 1 : -1];
 
@@ -38,7 +35,8 @@ static size_t lower_bound(const double* t, size_t n, double value)
  * distances within TIE_PIXELS of the least are a tie, won by the lowest
  * marker index. `*from` is where the search for the previous place ended:
  * places that come in order (but for one lap) are found by walking on. */
-static size_t representative(const double* t, const size_t* index, size_t n, double place, double length, size_t* from)
+size_t pw_spread_representative(const double* t, const size_t* index, size_t n, double place, double length,
+                                size_t* from)
 {
     double q = place; /* the same place, within [t_0, t_0 + length) */
     if (q < t[0])
@@ -182,7 +180,7 @@ int pw_marker_spread(const pw_marker_frame* frame, float gap, pw_marker* markers
         const size_t hidden = sorted[i].index;
         if (shown[hidden])
             continue;
-        const size_t at = representative(places, index, m, place_of_key(sorted[i].key), b.length, &from);
+        const size_t at = pw_spread_representative(places, index, m, place_of_key(sorted[i].key), b.length, &from);
         markers[hidden].x = markers[index[at]].x;
         markers[hidden].y = markers[index[at]].y;
         markers[hidden].state = PW_MARKER_HIDDEN;

@@ -1,17 +1,310 @@
-/* Spreading within bounds: not written yet. */
+/* A HUD's layout of border markers: each within a bound of its own place,
+ * clear of the on-screen markers at the border, the most important shown
+ * first and the others hidden where there is no room near them. Who is shown
+ * comes from an exact test of whether a set of members has a layout, kept in
+ * a segment tree; where they go, from the bounded least-squares solver in
+ * solve.c. Plain IEEE arithmetic in a fixed order, so every build agrees. */
 #include "pathwick/marker.h"
 
+#include "border.h"
+#include "solve.h"
+#include "sort.h"
+#include "spread.h"
+
+#include <math.h>
 #include <stdint.h>
+#include <string.h>
+
+enum { NOT_MEMBER = 0, MOVING = 1, FIXED = 2 };
+
+/* The layout test over a run of the members in border order (a node of the
+ * tree). With G_k the gaps required from the run's first member up to member
+ * k (gap, or 0 between two fixed members) and each member's interval
+ * [lo_k, hi_k], A_k = lo_k - G_k and B_k = hi_k - G_k. */
+typedef struct fit_node {
+    double low;                /* the largest A_k */
+    double high;               /* the smallest B_k */
+    double forward;            /* the largest A_i - B_j over members i <= j */
+    double backward;           /* the largest A_i - B_j over members j < i */
+    size_t members, pairs;     /* how many members; how many consecutive pairs need the gap */
+    unsigned char first, last; /* the kinds of the first and last member */
+} fit_node;
+
+static double larger(double a, double b) { return a > b ? a : b; }
+static double smaller(double a, double b) { return a < b ? a : b; }
+
+/* The run of `left` followed by the run of `right`. */
+static fit_node join(const fit_node* left, const fit_node* right, double gap)
+{
+    if (!left->members)
+        return *right;
+    if (!right->members)
+        return *left;
+    const size_t link = !(left->last == FIXED && right->first == FIXED);
+    const double shift = (double)(left->pairs + link) * gap;
+    fit_node n;
+    n.low = larger(left->low, right->low - shift);
+    n.high = smaller(left->high, right->high - shift);
+    n.forward = larger(larger(left->forward, right->forward), left->low - (right->high - shift));
+    n.backward = larger(larger(left->backward, right->backward), (right->low - shift) - left->high);
+    n.members = left->members + right->members;
+    n.pairs = left->pairs + link + right->pairs;
+    n.first = left->first;
+    n.last = right->last;
+    return n;
+}
+
+static fit_node leaf(unsigned char kind, double place, double max_move)
+{
+    fit_node n = {0, 0, 0, -INFINITY, 0, 0, kind, kind};
+    if (kind == NOT_MEMBER)
+        return n;
+    n.low = kind == FIXED ? place : place - max_move;
+    n.high = kind == FIXED ? place : place + max_move;
+    n.forward = n.low - n.high;
+    n.members = 1;
+    return n;
+}
+
+/* Whether the members of the whole border have a layout. Positions exist iff
+ * the difference constraints t_j - t_i >= G(i..j), t_k in [lo_k, hi_k] and
+ * the one across the start have no negative cycle: no member i whose earliest
+ * position lo_i, pushed on by the gaps to a later member j, passes hi_j
+ * (forward), nor pushed on across the start to an earlier j (backward, which
+ * adds T = the gaps of the whole cycle less the length), and T <= 0 itself
+ * (Bellman and Ford's condition; each cycle of the constraint graph is one of
+ * these paths closed through the bounds, or the cycle of gaps). */
+static int has_layout(const fit_node* root, double gap, double length)
+{
+    if (root->members <= 1)
+        return 1;
+    const size_t across = !(root->first == FIXED && root->last == FIXED);
+    const double excess = (double)(root->pairs + across) * gap - length;
+    return root->forward <= 0 && excess <= 0 && root->backward + excess <= 0;
+}
+
+static int on_border(const pw_marker* m)
+{
+    return (m->state == PW_MARKER_OFF_SCREEN || m->state == PW_MARKER_BEHIND) && isfinite(m->x) && isfinite(m->y);
+}
+
+/* Whether an on-screen marker keeps the border clear about it: its point
+ * within `gap` of where its ray from the inner centre meets the border. Its
+ * place is that point's. */
+static int is_obstacle(const border* b, const pw_marker* m, double gap, double* place)
+{
+    if (m->state != PW_MARKER_ON_SCREEN || !isfinite(m->x) || !isfinite(m->y))
+        return 0;
+    if ((double)m->x == b->area.centre_x && (double)m->y == b->area.centre_y)
+        return 0;
+    *place = pw_border_place(b, m);
+    double x, y;
+    pw_border_point(b, *place, &x, &y);
+    const double dx = x - m->x, dy = y - m->y;
+    return sqrt(dx * dx + dy * dy) <= gap;
+}
+
+/* The tree over the `n` slots of the members to be (`leaves` leaves, a
+ * power of two; node k joins 2k and 2k + 1): all of them in, or only the
+ * fixed ones. */
+static void build_tree(fit_node* tree, size_t leaves, const unsigned char* kind, const double* places, size_t n,
+                       int fixed_only, double max_move, double gap)
+{
+    for (size_t k = 0; k < leaves; ++k) {
+        const int in = k < n && (!fixed_only || kind[k] == FIXED);
+        tree[leaves + k] = leaf(in ? kind[k] : NOT_MEMBER, in ? places[k] : 0, max_move);
+    }
+    for (size_t k = leaves; k-- > 1;)
+        tree[k] = join(&tree[2 * k], &tree[2 * k + 1], gap);
+}
+
+/* The leaves of the tree: the smallest power of two at least `count`. */
+static size_t leaves_for(size_t count)
+{
+    size_t p = 1;
+    while (p < count)
+        p *= 2;
+    return p;
+}
+
+/* The work, from an 8-byte boundary: the ellipse's table, the entries twice,
+ * the members' places and indices, their kinds and whether each marker is
+ * shown, then the tree (2 P nodes, P leaves), whose memory later holds the
+ * solver's blocks and the shown markers' places; from RADIX_FROM markers on,
+ * the sort's counters. */
+#define WITHIN_PER_MARKER (2 * sizeof(entry) + sizeof(double) + sizeof(size_t) + 2)
+#define WITHIN_EXTRA (sizeof(arc_table) + 3 * 8 + sizeof(size_t) * 256 * DIGITS)
+typedef char blocks_fit_in_the_tree[sizeof(fit_node) >= sizeof(bounded_block) ? 1 : -1];
 
 size_t pw_marker_spread_within_work_size(size_t count)
 {
-    return count > SIZE_MAX / 256 ? SIZE_MAX : 256 * count + 65536;
+    if (count > (SIZE_MAX / 4) / sizeof(fit_node) || count > (SIZE_MAX - WITHIN_EXTRA) / 512)
+        return SIZE_MAX;
+    const size_t own = WITHIN_EXTRA + count * WITHIN_PER_MARKER + 2 * leaves_for(count) * sizeof(fit_node);
+    const size_t spread = pw_marker_spread_work_size(count);
+    return spread > own ? spread : own;
 }
+
+static void* align8(void* memory) { return (unsigned char*)memory + (8 - (uintptr_t)memory % 8) % 8; }
 
 int pw_marker_spread_within(const pw_marker_frame* frame, float gap, float max_move, unsigned flags, pw_marker* markers,
                             size_t count, const float* priority, size_t* shown_as, void* work, size_t work_size)
 {
-    (void)frame, (void)gap, (void)max_move, (void)flags, (void)markers, (void)count, (void)priority, (void)shown_as,
-        (void)work, (void)work_size;
-    return 0;
+    const size_t need = pw_marker_spread_within_work_size(count);
+    if (!frame_usable(frame) || (!markers && count > 0) || !(gap >= 0) || !isfinite(gap) || !(max_move >= 0) ||
+        (flags & ~PW_MARKER_SPREAD_CLEAR_OF_ON_SCREEN) || !work || need == SIZE_MAX || work_size < need)
+        return 0;
+    arc_table* table = (arc_table*)align8(work);
+    border b;
+    pw_border_prepare(frame, &b, table);
+
+    entry* sorted = (entry*)align8(table + 1);
+    entry* spare = sorted + count;
+    double* places = (double*)(void*)(spare + count);
+    size_t* index = (size_t*)(void*)(places + count);
+    size_t* counters = index + count;
+    fit_node* tree = (fit_node*)align8(counters + (size_t)256 * DIGITS);
+    unsigned char* kind = (unsigned char*)(void*)(tree + 2 * leaves_for(count));
+    unsigned char* shown = kind + count;
+
+    /* The members to be: border markers and, if asked, obstacles, each with
+     * its place as its key. */
+    size_t n = 0, obstacles = 0;
+    if (b.area.half_width > 0 && b.area.half_height > 0)
+        for (size_t i = 0; i < count; ++i) {
+            double place;
+            if (on_border(&markers[i])) {
+                place = pw_border_place(&b, &markers[i]);
+            } else if ((flags & PW_MARKER_SPREAD_CLEAR_OF_ON_SCREEN) && is_obstacle(&b, &markers[i], gap, &place)) {
+                ++obstacles;
+            } else {
+                continue;
+            }
+            sorted[n].key = order_key(place);
+            sorted[n++].index = i;
+        }
+    if (!obstacles && isinf(max_move))
+        return pw_marker_spread(frame, gap, markers, count, priority, shown_as, work, work_size);
+    if (shown_as)
+        for (size_t i = 0; i < count; ++i)
+            shown_as[i] = i;
+    if (n - obstacles < 1)
+        return 1;
+
+    /* The border order: by place, ties by index. Slot k of the tree is the
+     * k-th member to be. */
+    pw_sort_entries(sorted, spare, n, counters);
+    for (size_t k = 0; k < n; ++k) {
+        places[k] = place_of_key(sorted[k].key);
+        index[k] = sorted[k].index;
+        kind[k] = on_border(&markers[index[k]]) ? MOVING : FIXED;
+        shown[k] = kind[k] == FIXED;
+    }
+
+    /* If every member to be fits, all are shown; else the tree starts again
+     * from the obstacles alone and takes the border markers in priority
+     * order, each in if there is still a layout with it. */
+    const size_t leaves = leaves_for(n);
+    const double move = max_move;
+    build_tree(tree, leaves, kind, places, n, 0, move, gap);
+    if (has_layout(&tree[1], gap, b.length)) {
+        memset(shown, 1, n);
+    } else {
+        build_tree(tree, leaves, kind, places, n, 1, move, gap);
+        /* The priority order, ties to the lower marker index: a stable sort
+         * by priority of the candidates laid out in index order. */
+        size_t candidates = 0;
+        for (size_t k = 0; k < n; ++k)
+            if (kind[k] == MOVING) {
+                spare[candidates].key = index[k];
+                spare[candidates++].index = k;
+            }
+        pw_sort_entries(spare, sorted, candidates, counters);
+        for (size_t c = 0; c < candidates; ++c) {
+            const size_t k = spare[c].index;
+            sorted[c].key = order_key(priority ? -(double)priority[index[k]] : (double)markers[index[k]].distance);
+            sorted[c].index = k;
+        }
+        pw_sort_entries(sorted, spare, candidates, counters);
+        size_t taken = 0;
+        for (size_t c = 0; c < candidates; ++c) {
+            const size_t k = sorted[c].index;
+            size_t at = leaves + k;
+            fit_node node = leaf(MOVING, places[k], move);
+            for (; at > 1; at /= 2)
+                node = at % 2 ? join(&tree[at - 1], &node, gap) : join(&node, &tree[at + 1], gap);
+            if (!has_layout(&node, gap, b.length))
+                continue;
+            shown[k] = 1;
+            ++taken;
+            at = leaves + k;
+            tree[at] = leaf(MOVING, places[k], move);
+            for (at /= 2; at >= 1; at /= 2)
+                tree[at] = join(&tree[2 * at], &tree[2 * at + 1], gap);
+        }
+        if (!taken) {
+            /* No room anywhere: the first in priority order shows them all
+             * from where it is. */
+            const size_t first = sorted[0].index, chosen = index[first];
+            for (size_t k = 0; k < n; ++k)
+                if (kind[k] == MOVING && k != first) {
+                    pw_marker* hidden = &markers[index[k]];
+                    hidden->x = markers[chosen].x;
+                    hidden->y = markers[chosen].y;
+                    hidden->state = PW_MARKER_HIDDEN;
+                    if (shown_as)
+                        shown_as[index[k]] = chosen;
+                }
+            return 1;
+        }
+    }
+
+    /* The members' layout, in the tree's memory. */
+    double* t = (double*)(void*)tree;
+    size_t* member_index = (size_t*)(void*)(t + n);
+    unsigned char* fixed = (unsigned char*)(void*)(member_index + n);
+    bounded_block* blocks = (bounded_block*)align8(fixed + n);
+    size_t m = 0;
+    for (size_t k = 0; k < n; ++k)
+        if (shown[k]) {
+            t[m] = places[k];
+            member_index[m] = index[k];
+            fixed[m++] = kind[k] == FIXED;
+        }
+    pw_solve_bounded(t, fixed, m, gap, move, b.length, blocks);
+
+    /* The moved markers to their new places; the shown border markers' new
+     * places, for the hidden ones, in place of the fixed ones. */
+    size_t shown_count = 0;
+    for (size_t j = 0, k = 0; j < m; ++j) {
+        while (!shown[k])
+            ++k;
+        if (!fixed[j]) {
+            pw_marker* marker = &markers[member_index[j]];
+            const double place = pw_border_wrap(t[j], b.length);
+            if (place != places[k]) {
+                double x, y;
+                pw_border_point(&b, place, &x, &y);
+                marker->x = (float)x;
+                marker->y = (float)y;
+            }
+            t[shown_count] = t[j];
+            member_index[shown_count++] = member_index[j];
+        }
+        ++k;
+    }
+
+    /* Each hidden marker where the shown border marker nearest its place is. */
+    for (size_t k = 0, from = 0; k < n; ++k) {
+        if (shown[k])
+            continue;
+        const size_t at = pw_spread_representative(t, member_index, shown_count, places[k], b.length, &from);
+        pw_marker* hidden = &markers[index[k]];
+        hidden->x = markers[member_index[at]].x;
+        hidden->y = markers[member_index[at]].y;
+        hidden->state = PW_MARKER_HIDDEN;
+        if (shown_as)
+            shown_as[index[k]] = member_index[at];
+    }
+    return 1;
 }

@@ -6,7 +6,12 @@
 // their places, how often they flicker and jump, and how close they come to
 // the dots, as Markdown tables.
 //
-//   pathwick_flight [--gap PX] [--max-move PX] [--bonus FACTOR]
+//   pathwick_flight [--gap PX] [--max-move PX] [--bonus FACTOR] [--hold FRAMES] [--not-clear]
+//
+// The defaults give the figures in BENCHMARKS.md; the options are what else
+// was tried: --hold keeps a marker hidden for that many frames once hidden (a
+// program's own debounce), --not-clear spreads without
+// PW_MARKER_SPREAD_CLEAR_OF_ON_SCREEN.
 #include "pathwick/marker.h"
 #include "views/views.h"
 
@@ -27,7 +32,8 @@ constexpr int Frames = 300;
 // must be to take its room (priority = bonus / distance for a marker drawn
 // in the frame before, 1 / distance for the others).
 struct Settings {
-    float Gap = 64, MaxMove = 96, Bonus = 2;
+    float Gap = 64, MaxMove = 96, Bonus = 2, Hold = 0;
+    unsigned Flags = PW_MARKER_SPREAD_CLEAR_OF_ON_SCREEN;
 };
 
 // 40 targets in groups round the flight's start, as a HUD meets them: a squad
@@ -108,6 +114,7 @@ double Apart(const pw_marker& A, const pw_marker& B) { return std::hypot(double(
 
 struct Figures {
     double LargestMove = 0;       // of a shown arrow from its place, along the border
+    long PastMaxMove = 0;         // shown arrows further than max_move (and 1e-3 px) from their places
     long Flips = 0;               // a border marker in two frames in a row, shown in one and hidden in the other
     long Jumps = 0;               // a shown arrow moved more than half the gap, its place less than 2 px
     int NearDot = 0;              // frames with an arrow within the gap of a dot
@@ -117,8 +124,9 @@ struct Figures {
 };
 
 // One frame's comparison with the one before for a layout (`After`) of the placed markers.
-void Measure(const Border& B, float Gap, const std::vector<pw_marker>& Placed, const std::vector<pw_marker>& After,
-             const std::vector<pw_marker>* PlacedBefore, const std::vector<pw_marker>* Before, Figures& Out)
+void Measure(const Border& B, float Gap, float MaxMove, const std::vector<pw_marker>& Placed,
+             const std::vector<pw_marker>& After, const std::vector<pw_marker>* PlacedBefore,
+             const std::vector<pw_marker>* Before, Figures& Out)
 {
     bool Near = false, NearHalf = false;
     for (size_t i = 0; i < Placed.size(); ++i) {
@@ -130,6 +138,7 @@ void Measure(const Border& B, float Gap, const std::vector<pw_marker>& Placed, c
         if (Shown) {
             const double Move = Along(B, PlaceOn(B, Placed[i].x, Placed[i].y), PlaceOn(B, After[i].x, After[i].y));
             Out.LargestMove = std::max(Out.LargestMove, Move);
+            Out.PastMaxMove += Move > MaxMove + 1e-3;
             for (const pw_marker& Dot : After)
                 if (Dot.state == PW_MARKER_ON_SCREEN) {
                     const double D = Apart(After[i], Dot);
@@ -165,6 +174,8 @@ Flight Fly(const pw_marker_frame& Frame, const Settings& S)
     std::vector<size_t> ShownAs(Count);
     std::vector<float> Priority(Count);
     std::vector<pw_marker> Placed(Count), Today, Within, PlacedBefore, TodayBefore, WithinBefore;
+    std::vector<int> HiddenAt(Count, -Frames);
+    std::vector<char> Held(Count);
     Flight Result;
     for (int F = 0; F < Frames; ++F) {
         const Matrix4 View = FlightModelView(F);
@@ -175,12 +186,23 @@ Flight Fly(const pw_marker_frame& Frame, const Settings& S)
         for (size_t i = 0; i < Count; ++i)
             Priority[i] = (F > 0 && Drawn(WithinBefore[i]) ? S.Bonus : 1) / std::max(Placed[i].distance, 1e-6f);
         Within = Placed;
-        Result.Refused +=
-            !pw_marker_spread_within(&Frame, S.Gap, S.MaxMove, PW_MARKER_SPREAD_CLEAR_OF_ON_SCREEN, Within.data(),
-                                     Count, Priority.data(), ShownAs.data(), Work.data(), Work.size());
+        for (size_t i = 0; i < Count; ++i) {
+            Held[i] = OnBorder(Within[i]) && F - HiddenAt[i] <= S.Hold;
+            if (Held[i])
+                Within[i].state = PW_MARKER_NONE; // left out of the layout, and hidden after it
+        }
+        Result.Refused += !pw_marker_spread_within(&Frame, S.Gap, S.MaxMove, S.Flags, Within.data(), Count,
+                                                   Priority.data(), ShownAs.data(), Work.data(), Work.size());
+        for (size_t i = 0; i < Count; ++i) {
+            if (Held[i])
+                Within[i].state = PW_MARKER_HIDDEN;
+            else if (Within[i].state == PW_MARKER_HIDDEN)
+                HiddenAt[i] = F;
+        }
         const bool First = F == 0;
-        Measure(B, S.Gap, Placed, Today, First ? nullptr : &PlacedBefore, First ? nullptr : &TodayBefore, Result.Today);
-        Measure(B, S.Gap, Placed, Within, First ? nullptr : &PlacedBefore, First ? nullptr : &WithinBefore,
+        Measure(B, S.Gap, S.MaxMove, Placed, Today, First ? nullptr : &PlacedBefore, First ? nullptr : &TodayBefore,
+                Result.Today);
+        Measure(B, S.Gap, S.MaxMove, Placed, Within, First ? nullptr : &PlacedBefore, First ? nullptr : &WithinBefore,
                 Result.Within);
         PlacedBefore = Placed;
         TodayBefore = Today;
@@ -216,21 +238,31 @@ int main(int Argc, char** Argv)
 {
     Settings S;
     for (int i = 1; i < Argc; ++i) {
+        if (std::strcmp(Argv[i], "--not-clear") == 0) {
+            S.Flags = 0;
+            continue;
+        }
         float* Value = std::strcmp(Argv[i], "--gap") == 0 ? &S.Gap
             : std::strcmp(Argv[i], "--max-move") == 0     ? &S.MaxMove
             : std::strcmp(Argv[i], "--bonus") == 0        ? &S.Bonus
+            : std::strcmp(Argv[i], "--hold") == 0         ? &S.Hold
                                                           : nullptr;
         if (!Value || i + 1 == Argc || !Number(Argv[i + 1], *Value)) {
-            std::fprintf(stderr, "usage: pathwick_flight [--gap PX] [--max-move PX] [--bonus FACTOR]\n");
+            std::fprintf(stderr,
+                         "usage: pathwick_flight [--gap PX] [--max-move PX] [--bonus FACTOR] [--hold FRAMES] "
+                         "[--not-clear]\n");
             return 2;
         }
         ++i;
     }
     const pw_marker_frame Screens[] = {{1280, 720, 24, 24, 24, 24, PW_MARKER_RECTANGLE},
                                        {390, 844, 16, 56, 16, 40, PW_MARKER_RECTANGLE}};
-    std::printf("40 targets, %d frames; gap %g px, max_move %g px, bonus %g for what was drawn the frame before\n\n",
-                Frames, double(S.Gap), double(S.MaxMove), double(S.Bonus));
-    std::printf("| screen | layout | largest move from its place | shown / hidden flips | jumps over half the gap, "
+    std::printf("40 targets, %d frames; gap %g px, max_move %g px, bonus %g for what was drawn the frame before, "
+                "hidden ones held %g frames, %s\n\n",
+                Frames, double(S.Gap), double(S.MaxMove), double(S.Bonus), double(S.Hold),
+                S.Flags ? "clear of the dots" : "not clear of the dots");
+    std::printf("| screen | layout | largest move from its place (past max_move) | shown / hidden flips | jumps over "
+                "half the gap, "
                 "place under 2 px | frames with an arrow within the gap of a dot (half the gap) | closest arrow to "
                 "a dot | arrows shown, hidden, a frame |\n|---|---|---|---|---|---|---|---|\n");
     int Refused = 0;
@@ -240,9 +272,10 @@ int main(int Argc, char** Argv)
         const std::string Screen = Fixed(Frame.width, 0) + " x " + Fixed(Frame.height, 0);
         for (const auto& [Name, Fig] : {std::pair<const char*, const Figures&>{"`pw_marker_spread`", Result.Today},
                                         {"`pw_marker_spread_within`", Result.Within}})
-            std::printf("| %s | %s | %s px | %ld | %ld | %d (%d) | %s px | %s, %s |\n", Screen.c_str(), Name,
-                        Fixed(Fig.LargestMove, 1).c_str(), Fig.Flips, Fig.Jumps, Fig.NearDot, Fig.NearDotHalf,
-                        Fixed(Fig.Closest, 1).c_str(), Fixed(Fig.Shown, 1).c_str(), Fixed(Fig.Hidden, 1).c_str());
+            std::printf("| %s | %s | %s px (%ld) | %ld | %ld | %d (%d) | %s px | %s, %s |\n", Screen.c_str(), Name,
+                        Fixed(Fig.LargestMove, 3).c_str(), Fig.PastMaxMove, Fig.Flips, Fig.Jumps, Fig.NearDot,
+                        Fig.NearDotHalf, Fixed(Fig.Closest, 1).c_str(), Fixed(Fig.Shown, 1).c_str(),
+                        Fixed(Fig.Hidden, 1).c_str());
     }
     if (Refused) {
         std::fprintf(stderr, "pathwick_flight: pw_marker_spread_within refused %d frames\n", Refused);

@@ -1,8 +1,8 @@
 // The README's section on the marker library against what it shows: the C
 // example is docs/example.c word for word and prints the output shown under
 // it, and the library's pictures are still what marker-pictures draws.
-#include "harness/image.h"
-#include "harness/process.h"
+#include "xdriver/image.h"
+#include "xdriver/process.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>

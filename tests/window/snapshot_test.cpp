@@ -2,10 +2,10 @@
 // camera it reports, its caption beside the construction, what it leaves running,
 // and the README's pictures, which must still be what the commands beside
 // them make.
-#include "harness/image.h"
-#include "harness/process.h"
 #include "tests/oracle.h"
 #include "tests/probe.h"
+#include "xdriver/image.h"
+#include "xdriver/process.h"
 
 #include <dirent.h>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Child processes for driving the viewer from outside: start one with its
 // output captured and in a process group of its own, wait for it with a time
-// limit, stop it with all it started; and the polling loop the harness's
-// waits on processes go through.
+// limit, stop it with all it started; and the polling loop that every wait
+// on a process goes through.
 #pragma once
 
 #include <sys/types.h>

@@ -1,6 +1,6 @@
 // fork and exec with the child's output in a memfd and in a process group of
 // its own, and waits on a monotonic clock.
-#include "harness/process.h"
+#include "xdriver/process.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -101,10 +101,12 @@ void BM_Spread(benchmark::State& State, pw_marker_shape Shape, double Crowding)
     Finish(State, Count);
 }
 
-// pw_marker_spread_within as a HUD calls it, on the same markers with one in
-// ten turned into a dot on screen half a gap inside the border (an obstacle),
-// clear of them and within `MaxMoveGaps` gaps of their places.
-void BM_SpreadWithin(benchmark::State& State, pw_marker_shape Shape, double Crowding, double MaxMoveGaps)
+// pw_marker_spread_within as a HUD calls it, on the same markers, with one in
+// `DotEvery` (unless 0) turned into a dot on screen half a gap inside the
+// border (an obstacle), clear of them and within `MaxMoveGaps` gaps of their
+// places.
+void BM_SpreadWithin(benchmark::State& State, pw_marker_shape Shape, double Crowding, double MaxMoveGaps,
+                     size_t DotEvery)
 {
     const size_t Count = static_cast<size_t>(State.range(0));
     const Crowd& C = Markers(Count, Shape);
@@ -112,7 +114,7 @@ void BM_SpreadWithin(benchmark::State& State, pw_marker_shape Shape, double Crow
     const float MaxMove = static_cast<float>(MaxMoveGaps * Gap);
     std::vector<pw_marker> In = C.Markers, Out(Count);
     const double Cx = C.Frame.width / 2.0, Cy = C.Frame.height / 2.0;
-    for (size_t i = 0; i < Count; i += 10) {
+    for (size_t i = 0; DotEvery && i < Count; i += DotEvery) {
         pw_marker& M = In[i];
         const double Dx = Cx - M.x, Dy = Cy - M.y, Length = std::hypot(Dx, Dy);
         M.x = static_cast<float>(M.x + 0.5 * Gap * Dx / Length);
@@ -159,10 +161,15 @@ BENCHMARK_CAPTURE(BM_Spread, rectangle_half_hidden, PW_MARKER_RECTANGLE, 2.0)->A
 BENCHMARK_CAPTURE(BM_SortPlaces, ellipse, PW_MARKER_ELLIPSE)->Apply(Sizes);
 BENCHMARK_CAPTURE(BM_Spread, ellipse_all_fit, PW_MARKER_ELLIPSE, 0.5)->Apply(Sizes);
 BENCHMARK_CAPTURE(BM_Spread, ellipse_half_hidden, PW_MARKER_ELLIPSE, 2.0)->Apply(Sizes);
-// Within two gaps of their places, crowded (twice as many as the border holds) and roomy (room for twice as many).
-BENCHMARK_CAPTURE(BM_SpreadWithin, rectangle_crowded, PW_MARKER_RECTANGLE, 2.0, 2.0)->Apply(Sizes);
-BENCHMARK_CAPTURE(BM_SpreadWithin, rectangle_roomy, PW_MARKER_RECTANGLE, 0.5, 2.0)->Apply(Sizes);
-BENCHMARK_CAPTURE(BM_SpreadWithin, ellipse_crowded, PW_MARKER_ELLIPSE, 2.0, 2.0)->Apply(Sizes);
-BENCHMARK_CAPTURE(BM_SpreadWithin, ellipse_roomy, PW_MARKER_ELLIPSE, 0.5, 2.0)->Apply(Sizes);
+// Within two gaps of their places, crowded (twice as many as the border holds) and roomy (room for twice as
+// many), with a dot by the border for one marker in ten and with none.
+BENCHMARK_CAPTURE(BM_SpreadWithin, rectangle_crowded, PW_MARKER_RECTANGLE, 2.0, 2.0, 10)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_SpreadWithin, rectangle_roomy, PW_MARKER_RECTANGLE, 0.5, 2.0, 10)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_SpreadWithin, ellipse_crowded, PW_MARKER_ELLIPSE, 2.0, 2.0, 10)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_SpreadWithin, ellipse_roomy, PW_MARKER_ELLIPSE, 0.5, 2.0, 10)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_SpreadWithin, rectangle_crowded_no_dots, PW_MARKER_RECTANGLE, 2.0, 2.0, 0)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_SpreadWithin, rectangle_roomy_no_dots, PW_MARKER_RECTANGLE, 0.5, 2.0, 0)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_SpreadWithin, ellipse_crowded_no_dots, PW_MARKER_ELLIPSE, 2.0, 2.0, 0)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_SpreadWithin, ellipse_roomy_no_dots, PW_MARKER_ELLIPSE, 0.5, 2.0, 0)->Apply(Sizes);
 
 } // namespace

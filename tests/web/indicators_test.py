@@ -90,36 +90,27 @@ const under = points.map(([x, y, k]) => {
 return [found.map(([n, x, y]) => [n, n ? x / n : 0, n ? y / n : 0]), under];
 """
 
-# Where the pure white pixels are, as a count within `reach` of each of
-# `centres` and a count of those near none.
-FIND_BADGES = READ_CANVAS + """
-const [centres, reach] = arguments;
-const near = centres.map(() => 0);
-let stray = 0;
-for (let i = 0; i < pixels.length; i += 4) {
-    if (pixels[i] !== 255 || pixels[i + 1] !== 255 || pixels[i + 2] !== 255 || pixels[i + 3] !== 255) continue;
-    const x = i / 4 % canvas.width + 0.5, y = Math.floor(i / 4 / canvas.width) + 0.5;
-    let any = false;
-    centres.forEach(([cx, cy], k) => { if (Math.hypot(x - cx, y - cy) < reach) { near[k]++; any = true; } });
-    stray += !any;
-}
-return [near, stray];
-"""
-
 # The bounding box, in device pixels, of each of `colours`' pixels that are
-# exactly that colour, [left, top, right, bottom] or null; and of the pure
-# white and the labels' grey, those that lie in none of their own boxes.
+# exactly that colour, [left, top, right, bottom] or null; the pure white
+# pixels in each badge's box; and of the white and the labels' grey, those
+# that lie in none of their own boxes.
 FIND_EXTENTS = READ_CANVAS + """
 const [colours, badgeBoxes, labelBoxes, label] = arguments;
 const index = new Map(colours.map((c, k) => [parseInt(c.substr(1), 16), k]));
 const extents = colours.map(() => null);
-const inside = (boxes, x, y) => boxes.some(([l, t, r, b]) => x >= l && x <= r && y >= t && y <= b);
+const within = ([l, t, r, b], x, y) => x >= l && x <= r && y >= t && y <= b;
+const inside = (boxes, x, y) => boxes.some((box) => within(box, x, y));
+const white = badgeBoxes.map(() => 0);
 let strayWhite = 0, strayLabel = 0;
 for (let i = 0; i < pixels.length; i += 4) {
     if (pixels[i + 3] !== 255) continue;
     const rgb = pixels[i] << 16 | pixels[i + 1] << 8 | pixels[i + 2];
     const x = i / 4 % canvas.width, y = Math.floor(i / 4 / canvas.width);
-    if (rgb === 0xffffff) { strayWhite += !inside(badgeBoxes, x + 0.5, y + 0.5); continue; }
+    if (rgb === 0xffffff) {
+        badgeBoxes.forEach((box, k) => { white[k] += within(box, x + 0.5, y + 0.5); });
+        strayWhite += !inside(badgeBoxes, x + 0.5, y + 0.5);
+        continue;
+    }
     if (rgb === label) { strayLabel += !inside(labelBoxes, x + 0.5, y + 0.5); continue; }
     const k = index.get(rgb);
     if (k === undefined) continue;
@@ -127,7 +118,7 @@ for (let i = 0; i < pixels.length; i += 4) {
     extents[k] = e ? [Math.min(e[0], x), Math.min(e[1], y), Math.max(e[2], x + 1), Math.max(e[3], y + 1)]
                    : [x, y, x + 1, y + 1];
 }
-return [extents, strayWhite, strayLabel];
+return [extents, white, strayWhite, strayLabel];
 """
 
 LAYOUT = """
@@ -164,8 +155,9 @@ def answer(answers, mode, lines):
 
 def c_markers(answers, view):
     """The C library's markers for the page's targets through the page's view:
-    placed, then spread with the page's gap if it spreads. Each has its state,
-    x, y, angle and distance, and the index of the marker that shows it."""
+    placed, then, if it spreads, spread within the page's max_move and clear of
+    the markers on screen, with the page's gap and priorities. Each has its
+    state, x, y, angle and distance, and the index of the marker that shows it."""
     lines = []
     for i in range(0, len(view["targets"]), 3):
         words = [bits(v) for v in view["modelView"] + view["projection"] + view["targets"][i:i + 3]]
@@ -175,18 +167,43 @@ def c_markers(answers, view):
                for i, (state, words) in enumerate(placed) for x, y, angle, distance in [floats(words)]]
     if view["gap"] is None:
         return markers
-    layout = frame_words(view["frame"]) + [bits(view["gap"]), str(len(placed)), "-"]
-    for state, words in placed:
-        layout += [str(state), *words]
-    words = answer(answers, "--layouts", [" ".join(layout)])[0]
+    layout = frame_words(view["frame"]) + [bits(view["gap"]), bits(view["maxMove"]), "1", str(len(placed)), "P"]
+    for (state, words), priority in zip(placed, view["priority"]):
+        layout += [str(state), *words, bits(priority)]
+    words = answer(answers, "--within-layouts", [" ".join(layout)])[0]
     after = words[words.index("=") + 1:]
     if after[0] != "1":
-        fail(f"pw_marker_spread refused the page's layout: {' '.join(layout)}")
+        fail(f"pw_marker_spread_within refused the page's layout: {' '.join(layout)}")
     for i, m in enumerate(markers):
         state, x, y, shown_as = after[1 + 4 * i:5 + 4 * i]
         m["state"], m["shown_as"] = int(state), int(shown_as)
         m["x"], m["y"] = floats([x, y])
     return markers
+
+
+def check_priorities(name, view, markers, before):
+    """The page's hysteresis: each target's priority is 1 / its distance, twice
+    that if the view before drew it (a dot or an arrow), as a float; before
+    the first key, or after a redraw of the same view, its own drawing counts."""
+    drawn = lambda ms: [m["state"] in (1, 2, 3) for m in ms]
+    def expected(was):
+        return [bits((2 if w else 1) / m["distance"]) if m["distance"] > 0 else bits(0) for m, w in zip(markers, was)]
+    said = [bits(p) for p in view["priority"]]
+    choices = [drawn(markers)] + ([drawn(before)] if before else [[False] * len(markers)])
+    if all(said != expected(was) for was in choices):
+        fail(f"{name}: the page's priorities {view['priority']} do not give a bonus of 2 to what it drew before")
+
+
+def type_checked(driver, answers, name, element, keys):
+    """Types `keys` into `element` one at a time, checking the page's priorities after each."""
+    before = None
+    for k in range(len(keys) + 1):
+        if k:
+            element.send_keys(keys[k - 1])
+        view = view_of(driver)
+        markers = c_markers(answers, view)
+        check_priorities(f"{name}, after {k} keys", view, markers, before)
+        before = markers
 
 
 def expected_model_view(yaw, pitch):
@@ -265,10 +282,6 @@ def check_markers(driver, answers, name, keys):
     hidden = [sum(1 for o in markers if o["shown_as"] == i and o is not m) for i, m in enumerate(markers)]
     if view["badges"] != hidden:
         fail(f"{name}: the page's badges count {view['badges']}, the C library's shown_as {hidden}")
-    showing = [i for i, n in enumerate(hidden) if n]
-    near, stray = driver.execute_script(FIND_BADGES, [points[i][:2] for i in showing], 80 * sx)
-    if stray or any(n < 40 * sx * sy for n in near):
-        fail(f"{name}: badge pixels: {near} by the {len(showing)} arrows that show hidden ones, {stray} elsewhere")
     labels = check_boxes(driver, name, view, markers)
     return checked, sum(hidden), labels, len(drawn)
 
@@ -300,9 +313,16 @@ def check_boxes(driver, name, view, markers):
     if badged != showing:
         fail(f"{name}: badges by targets {sorted(badged)}, but targets {sorted(showing)} show hidden ones")
     device = lambda b: [b[0] * sx, b[1] * sy, b[2] * sx, b[3] * sy]
-    extents, stray_white, stray_label = driver.execute_script(
-        FIND_EXTENTS, view["colours"], [device(b["box"]) for b in boxes if b["kind"] == "badge"],
+    badges = [b for b in boxes if b["kind"] == "badge"]
+    extents, white, stray_white, stray_label = driver.execute_script(
+        FIND_EXTENTS, view["colours"], [device(b["box"]) for b in badges],
         [device(b["box"]) for b in boxes if b["kind"] == "label"], LABEL)
+    for b, n in zip(badges, white):
+        m = markers[b["target"]]
+        left, top, right, bottom = b["box"]
+        reach = math.hypot(max(left - m["x"], 0, m["x"] - right), max(top - m["y"], 0, m["y"] - bottom))
+        if n < 40 * sx * sy or reach > 50:
+            fail(f"{name}: the badge of target {b['target']} has {n} white pixels, {reach:.1f} px from its arrow")
     for i, b in own.items():
         drawn, allowed = extents[i], device(b["box"])
         if drawn and (drawn[0] < allowed[0] - 1 or drawn[1] < allowed[1] - 1 or drawn[2] > allowed[2] + 1 or
@@ -391,7 +411,8 @@ def button(driver, name):
 def check_phone(driver, url, axe, answers):
     """A phone: upright and on its side, the view and every button at once;
     taps on the buttons turn the camera and switch spreading and the shape,
-    the markers where the C library puts them at 3 device pixels a CSS pixel;
+    the markers where the C library puts them at 3 device pixels a CSS pixel,
+    upright and on its side;
     a held turn repeats, and stops when its finger lifts or slides off."""
     emulate(driver, PHONE, touch=True)
     open_page(driver, url)
@@ -432,6 +453,11 @@ def check_phone(driver, url, axe, answers):
     open_page(driver, url)
     check_fits(driver, ON_ITS_SIDE, True)
     require_accessible(driver, axe, "the page on a phone on its side")
+    names = ("turn left", "turn left", "look down")
+    for name in names:
+        touch(driver, button(driver, name))
+    counts.append(check_markers(driver, answers, f"a phone on its side, after taps on {', '.join(names)}",
+                                "".join(BUTTONS[name] for name in names)))
     emulate(driver, NARROWEST, touch=True)
     open_page(driver, url)
     check_fits(driver, NARROWEST, False)
@@ -470,8 +496,7 @@ def main():
             open_page(driver, url)
             view = driver.find_element("id", "view")
             view.click()
-            if keys:
-                view.send_keys(keys)
+            type_checked(driver, arguments.answers, name, view, keys)
             counts.append(check_markers(driver, arguments.answers, name, keys))
             quiet_console(driver, name)
             if name == SEQUENCES[1][0]:

@@ -2,13 +2,17 @@
 // it, one after another, gzipped as one and in base64 in place of
 // @PATHWICK_MARKER_WASM@, and their kinds and sizes, in that order, in place
 // of @PATHWICK_MARKER_WASM_SIZES@ ("scalar=N,simd128=M"). One stream, because
-// the two modules share most of their code and gzip finds it twice. Usage:
-// node embed.mjs TEMPLATE OUT KIND=WASM...
+// the two modules share most of their code and gzip finds it twice. The
+// comment lines after the file's opening one go, to keep the tarball small:
+// the source in the tree keeps them, and index.d.ts documents the package.
+// Usage: node embed.mjs TEMPLATE OUT KIND=WASM...
 import { readFileSync, writeFileSync } from "node:fs";
 import { gzipSync } from "node:zlib";
 
 const [template, out, ...modules] = process.argv.slice(2);
-let text = readFileSync(template, "utf8");
+const lines = readFileSync(template, "utf8").split("\n");
+const opening = lines.findIndex((line) => !line.startsWith("//"));
+let text = [...lines.slice(0, opening), ...lines.slice(opening).filter((line) => !/^\s*\/\//.test(line))].join("\n");
 const parts = modules.map((module) => {
     const [kind, wasm] = module.split("=");
     return { kind, bytes: readFileSync(wasm) };

@@ -191,7 +191,9 @@ def check_priorities(name, view, markers, before):
     said = [bits(p) for p in view["priority"]]
     choices = [drawn(markers)] + ([drawn(before)] if before else [[False] * len(markers)])
     if all(said != expected(was) for was in choices):
-        fail(f"{name}: the page's priorities {view['priority']} do not give a bonus of 2 to what it drew before")
+        wrong = next(i for i, (a, b) in enumerate(zip(said, expected(choices[-1]))) if a != b)
+        fail(f"{name}: the page's priorities do not give a bonus of 2 to what it drew before: target {wrong} "
+             f"at distance {markers[wrong]['distance']} has {view['priority'][wrong]}")
 
 
 def type_checked(driver, answers, name, element, keys):
@@ -255,11 +257,13 @@ def check_markers(driver, answers, name, keys):
     points = [[m["x"] * sx, m["y"] * sy, i] for i, m in enumerate(markers)]
     found, under = driver.execute_script(FIND_COLOURS, colours, points)
     checked = 0
+    merged = check_merged(name, view, markers)
     for i, (m, (count, x, y)) in enumerate(zip(markers, found)):
         what = f"{name}: target {i} ({colours[i]})"
-        if m["state"] in (0, 4):
+        if m["state"] in (0, 4) or i in merged:
             if count:
-                kind = "hides it" if m["state"] else "has no marker"
+                kind = "has its dot under a nearer one's" if i in merged else "hides it" if m["state"] else \
+                    "has no marker"
                 fail(f"{what}: the C library {kind}, the canvas has {count} pixels of it")
             continue
         # Another marker close by may cover part of this one (labels go under them).
@@ -279,11 +283,13 @@ def check_markers(driver, answers, name, keys):
     if 2 * checked < len(drawn) if spread else checked < 5:
         fail(f"{name}: only {checked} of {len(drawn)} markers stand clear enough of the others to check")
     # The badges: the count the page drew by each arrow, and its white pixels near that arrow alone.
-    hidden = [sum(1 for o in markers if o["shown_as"] == i and o is not m) for i, m in enumerate(markers)]
+    hidden = [sum(1 for o in markers if o["shown_as"] == i and o is not m) +
+              sum(1 for j in merged if merged[j] == i) for i, m in enumerate(markers)]
     if view["badges"] != hidden:
-        fail(f"{name}: the page's badges count {view['badges']}, the C library's shown_as {hidden}")
-    labels = check_boxes(driver, name, view, markers)
-    return checked, sum(hidden), labels, len(drawn)
+        fail(f"{name}: the page's badges count {view['badges']}, the C library's shown_as and the dots drawn as "
+             f"part of others {hidden}")
+    labels = check_boxes(driver, name, view, markers, merged)
+    return checked, sum(hidden), labels, len(drawn) - len(merged)
 
 
 def overlap(a, b):
@@ -291,12 +297,31 @@ def overlap(a, b):
     return min(a[2], b[2]) - max(a[0], b[0]), min(a[3], b[3]) - max(a[1], b[1])
 
 
-def check_boxes(driver, name, view, markers):
+def check_merged(name, view, markers):
+    """The dots the page drew as part of another: each on screen, under the
+    dot of a nearer target (their dots' boxes overlap) that the page drew, and
+    every dot that overlaps a nearer drawn one so drawn; returns them, each
+    with the target that shows it."""
+    merged = {i: r for i, r in enumerate(view["mergedInto"]) if r >= 0}
+    near = lambda i, j: abs(markers[i]["x"] - markers[j]["x"]) < 12 and abs(markers[i]["y"] - markers[j]["y"]) < 12
+    for i, r in merged.items():
+        if markers[i]["state"] != 1 or markers[r]["state"] != 1 or r in merged or not near(i, r) or \
+                (markers[r]["distance"], r) > (markers[i]["distance"], i):
+            fail(f"{name}: the page draws target {i}'s dot as part of target {r}'s, which is not a nearer dot "
+                 f"that it would cover")
+    dots = sorted((m["distance"], i) for i, m in enumerate(markers) if m["state"] == 1)
+    for k, (_, i) in enumerate(dots):
+        if i not in merged and any(near(i, j) and j not in merged for _, j in dots[:k]):
+            fail(f"{name}: target {i}'s dot covers a nearer one's, and the page draws both")
+    return merged
+
+
+def check_boxes(driver, name, view, markers, merged):
     """The boxes the page says it drew: one arrow or dot for each marker it
     draws, every pixel of that marker's colour inside it, every label's and
-    badge's pixels inside their boxes, a badge by each arrow that shows hidden
-    ones, and, spread, no two boxes overlapping (not spread, the arrows pile
-    up, but no label or badge covers anything); returns the labels drawn."""
+    badge's pixels inside their boxes, a badge by each arrow or dot that shows
+    others, and, spread, no two boxes overlapping (not spread, the arrows pile
+    up, but no label, badge or dot covers anything); returns the labels drawn."""
     boxes, sx, sy = view["boxes"], *view["scale"]
     own = {}
     for b in boxes:
@@ -305,10 +330,11 @@ def check_boxes(driver, name, view, markers):
                 fail(f"{name}: the page drew target {b['target']} twice")
             own[b["target"]] = b
     for i, m in enumerate(markers):
-        kind = {1: "dot", 2: "arrow", 3: "arrow"}.get(m["state"])
+        kind = None if i in merged else {1: "dot", 2: "arrow", 3: "arrow"}.get(m["state"])
         if (own[i]["kind"] if i in own else None) != kind:
             fail(f"{name}: target {i} ({STATE_NAMES[m['state']]} in C) is drawn as {own.get(i, {}).get('kind')}")
-    showing = {i for i, m in enumerate(markers) for o in markers if o["shown_as"] == i and o is not m}
+    showing = {i for i, m in enumerate(markers) for o in markers if o["shown_as"] == i and o is not m} | \
+        set(merged.values())
     badged = {b["target"] for b in boxes if b["kind"] == "badge"}
     if badged != showing:
         fail(f"{name}: badges by targets {sorted(badged)}, but targets {sorted(showing)} show hidden ones")
@@ -333,7 +359,7 @@ def check_boxes(driver, name, view, markers):
     spread = view["gap"] is not None
     for k, a in enumerate(boxes):
         for b in boxes[:k]:
-            if not spread and {a["kind"], b["kind"]} <= {"arrow", "dot"}:
+            if not spread and "arrow" in (a["kind"], b["kind"]) and {a["kind"], b["kind"]} <= {"arrow", "dot"}:
                 continue
             across, down = overlap(a["box"], b["box"])
             if across > 0 and down > 0:

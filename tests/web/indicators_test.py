@@ -5,11 +5,17 @@ Serves the web build's folder on 127.0.0.1, opens indicators.html in headless
 Chromium through Selenium, turns the camera with keys and, on a phone, with
 taps on its buttons, and finds each target's arrow or dot on the canvas by its
 colour. The C library, asked through marker_answers with the page's own
-matrices, targets and frame, says where each must be: placed, or spread along
-the border with the page's gap, the hidden ones not drawn and counted in a
-badge by the arrow that shows them; an arrow behind must be hollow, one in
-front filled. The camera must be where the keys turned it, and the page's
-screenshot must still look as docs/indicators-page.png shows it. Also checked:
+matrices, targets, frame and priorities, says where each must be: placed, or
+spread along the border within the page's gap, max_move and clear of the
+dots, the hidden ones not drawn and counted in a badge by the arrow that
+shows them; an arrow behind must be hollow, one in front filled. After every
+key the priorities must give the page's bonus to what the view before drew.
+From the boxes the page says it drew, checked against the canvas's pixels,
+nothing it draws (arrows, dots, distance labels, badges) may overlap anything
+else, in every view that spreads, upright and on its side on a phone; a dot
+that would cover a nearer one's is drawn as part of it, in its badge. The
+camera must be where the keys turned it, and the page's screenshot must still
+look as docs/indicators-page.png shows it. Also checked:
 keys do nothing unless the view has the focus, Tab moves the focus in and
 out, a phone upright and on its side shows the view and every button at once,
 each big enough for a finger, with arrows as large in CSS pixels as on the

@@ -10,8 +10,8 @@
 // file to import in a browser, a bundler or Node alike (no fetch, no path):
 // the library built for WebAssembly SIMD, which places a batch two targets at
 // a time, and built without it, for engines that lack SIMD. Both give the
-// same bits. They are gzipped together, in base64; the sizes say where each
-// one's bytes lie once unpacked.
+// same bits. They are gzipped together, in pieces, in base64; the sizes say
+// where each one's bytes lie once unpacked.
 const PackedModules = "@PATHWICK_MARKER_WASM@";
 const ModuleSizes = "@PATHWICK_MARKER_WASM_SIZES@";
 
@@ -67,11 +67,19 @@ async function unpack() {
                         "(every current browser and Node 18 or later have one)");
     const gzipped = new Blob([decode(PackedModules)]).stream().pipeThrough(new DecompressionStream("gzip"));
     const bytes = new Uint8Array(await new Response(gzipped).arrayBuffer());
+    // The modules were packed in pieces taken in turn (see embed.mjs).
+    const [[, pieces], ...sizes] = ModuleSizes.split(",").map((entry) => {
+        const [name, size] = entry.split("=");
+        return [name, Number(size)];
+    });
     const modules = {};
+    for (const [kind, size] of sizes) modules[kind] = new Uint8Array(size);
     let at = 0;
-    for (const entry of ModuleSizes.split(",")) {
-        const [kind, size] = entry.split("=");
-        modules[kind] = bytes.subarray(at, (at += Number(size)));
+    for (let i = 0; i < pieces; ++i) {
+        for (const [kind, size] of sizes) {
+            const from = Math.floor((size * i) / pieces), to = Math.floor((size * (i + 1)) / pieces);
+            modules[kind].set(bytes.subarray(at, (at += to - from)), from);
+        }
     }
     return { modules, engineHasSimd: WebAssembly.validate(modules.simd128) };
 }
@@ -335,9 +343,9 @@ function createMarker(exports, simd) {
     }
 
     // The stage's frame into the module; the matrices and target too with
-    // `numbers`. Returns the projection's address, or 0 for none.
+    // `numbers`. Returns the projection's address, or 0 for none. The views
+    // are current: a call from a getter that grew the memory refreshed them.
     function writeStage(s, numbers, projected) {
-        refresh();
         if (numbers) doubles.set(s.numbers, (heap + ModelViewAt) >> 3);
         const at = (heap + FrameAt) >> 2;
         for (let i = 0; i < 6; ++i) floats[at + i] = s.frame[i];

@@ -1,6 +1,6 @@
-// The README's section on the marker library against what it shows: the C
+// The marker library's documents against what they show: the README's C
 // example is docs/example.c word for word and prints the output shown under
-// it, and the library's pictures are still what marker-pictures draws.
+// it, and the library guide's pictures are still what marker-pictures draws.
 #include "xdriver/image.h"
 #include "xdriver/process.h"
 
@@ -24,6 +24,7 @@ std::string ReadText(const std::string& Path)
 }
 
 const std::string Readme = ReadText(PATHWICK_SOURCE_DIR "/README.md");
+const std::string Guide = ReadText(PATHWICK_SOURCE_DIR "/docs/library.md");
 
 // The body of the first fenced block in the README that opens with `Fence`
 // at or after `From`, and where it ends; empty if there is none.
@@ -89,7 +90,7 @@ TEST(ReadmeMarkerPictures, StillMatchTheProgram)
     ASSERT_TRUE(Drawn.Exited && Drawn.Status == 0) << Drawn.Output;
     for (size_t i = 0; i < std::size(Names); ++i) {
         const std::string& Name = Names[i];
-        EXPECT_NE(Readme.find("](docs/" + Name + ")"), std::string::npos) << "the README does not show " << Name;
+        EXPECT_NE(Guide.find("](" + Name + ")"), std::string::npos) << "docs/library.md does not show " << Name;
         const Image Committed = ReadPng(PATHWICK_SOURCE_DIR "/docs/" + Name);
         ASSERT_GT(Fresh[i].Width, 0) << Name << " was not drawn";
         ASSERT_GT(Committed.Width, 0) << "docs/" << Name << " is missing";

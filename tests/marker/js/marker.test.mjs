@@ -438,6 +438,19 @@ for (const [build, marker] of Object.entries(Modules)) {
         });
     }
 
+    test(`${build} module, spread with only gap and priority as options: pw_marker_spread's bits`, (t) => {
+        const lines = [["--spread-named"], ["--spread", "2000"]].flatMap((args) =>
+            execFileSync(Answers, args, { encoding: "utf8", maxBuffer: 1 << 30 }).split("\n").filter((l) => l !== ""));
+        let hidden = 0;
+        lines.forEach((line, i) => {
+            const layout = parseSpread(line);
+            const options = layout.priority ? { gap: layout.gap, priority: layout.priority } : { gap: layout.gap };
+            hidden += compareSpread({ spread: (out, frame) => marker.spread(out, frame, options) },
+                                    `layout ${i}`, layout);
+        });
+        t.diagnostic(`${lines.length} layouts, ${hidden} hidden`);
+    });
+
     test(`${build} module, places: the named and seeded layouts, bit for bit with the C library`, (t) => {
         const lines = [["--places-named"], ["--places", String(SpreadLayouts)]].flatMap((args) =>
             execFileSync(Answers, args, { encoding: "utf8", maxBuffer: 1 << 30 }).split("\n").filter((l) => l !== ""));

@@ -1,8 +1,8 @@
 /* The angle of a direction (dx, dy), the float nearest its exact value, from
  * plain IEEE double operations and integer arithmetic: an estimate in double
  * with a proven bound, and where that bound holds a float rounding midpoint,
- * an exact decision of the side the angle lies on. Built with
- * -ffp-contract=off, so that every operation is rounded where it is written.
+ * an exact decision of the side the angle lies on. No contraction
+ * (arithmetic.h), so that every operation is rounded where it is written.
  *
  * The problem. With x = dx and y = |dy|, the exact angle t = atan2(y, x) lies
  * in [0, pi]; the result is the float nearest t, negated when dy < 0
@@ -84,6 +84,8 @@
  *    fraction, and 2^-499 would take one above 2^390 among the first few dozen
  *    of one of 2^31 midpoints. An undecided case (none is known) would give the
  *    float nearest the estimate, within 1 ulp of t. */
+#include "arithmetic.h"
+
 #include "angle.h"
 #include "scalar_lane.h"
 

@@ -18,12 +18,14 @@ static inline float usable_inset(float inset) { return isfinite(inset) && inset 
 
 /* The inner area along one axis: [low, high] within [0, size], each a float
  * value. Opposite insets that add up to more than the size are scaled to meet
- * at one coordinate. */
+ * at one coordinate. The sum in double can round down to the size (1e-14 and
+ * 1920 on 1920): the difference from the size says so, and low > high never
+ * comes out. */
 static inline void inner_span(float size, float inset_low, float inset_high, double* low, double* high)
 {
     const double first = usable_inset(inset_low), second = usable_inset(inset_high);
     const double sum = first + second;
-    if (sum > size) {
+    if (sum > size || first > (double)size - second) {
         *low = *high = (float)(first * ((double)size / sum));
         return;
     }

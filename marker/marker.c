@@ -1,11 +1,13 @@
 /* The marker's placement: the target into eye space, its direction on screen
  * (never through a divide by a negative w), and that direction's point on the
  * inner area's border. One implementation in double, the batch: the float
- * entry points widen their input, and a single call is a batch of one. Built
- * with -ffp-contract=off, so that every product is rounded where it is
+ * entry points widen their input, and a single call is a batch of one. No
+ * contraction (arithmetic.h), so that every product is rounded where it is
  * written and all builds agree bit for bit. */
-#include "pathwick/marker.h"
+#include "arithmetic.h"
+
 #include "angle.h"
+#include "pathwick/marker.h"
 #include "view.h"
 
 #include <float.h>

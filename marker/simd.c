@@ -5,6 +5,8 @@
  * arithmetic, square root and conversions to float are correctly rounded at
  * any width, selects and bit operations move bits unchanged, so every marker
  * equals the scalar path's bit for bit. */
+#include "arithmetic.h"
+
 #include "angle.h"
 #include "view.h"
 

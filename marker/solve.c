@@ -1,6 +1,8 @@
 /* The exact least-squares layout of markers along a closed border: pool
  * adjacent violators on the gaps, with the constraint across the start of the
  * border found by its multiplier. Plain IEEE arithmetic in a fixed order. */
+#include "arithmetic.h"
+
 #include "solve.h"
 
 #include <math.h>

@@ -2,6 +2,8 @@
  * sort on the keys' bytes for long ones, and the choice of the first k
  * without a full sort. Integer keys only, so every build gives the same
  * order. */
+#include "arithmetic.h"
+
 #include "sort.h"
 
 /* Sorts items by key, stably (equal keys keep their order): insertion sort on

@@ -3,6 +3,8 @@
  * least-squares solution, solve.c), and those that do not fit hidden behind
  * the nearest shown one. Places come from border.c and the order from sort.c,
  * so that every build gives the same bits. */
+#include "arithmetic.h"
+
 #include "pathwick/marker.h"
 
 #include "border.h"
@@ -76,7 +78,12 @@ size_t pw_spread_representative(const double* t, const size_t* index, size_t n, 
     return best;
 }
 
-static int on_border(const pw_marker* m) { return m->state == PW_MARKER_OFF_SCREEN || m->state == PW_MARKER_BEHIND; }
+/* A border marker with a point to spread from: one whose x or y is not finite
+ * is left as it is, like a marker not on the border. */
+static int on_border(const pw_marker* m)
+{
+    return (m->state == PW_MARKER_OFF_SCREEN || m->state == PW_MARKER_BEHIND) && isfinite(m->x) && isfinite(m->y);
+}
 
 /* The work, from an 8-byte boundary: the ellipse's table, then arrays of
  * entries twice, doubles, size_t values and bytes, count of each (prefix one

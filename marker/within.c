@@ -4,6 +4,8 @@
  * comes from an exact test of whether a set of members has a layout, kept in
  * a segment tree; where they go, from the bounded least-squares solver in
  * solve.c. Plain IEEE arithmetic in a fixed order, so every build agrees. */
+#include "arithmetic.h"
+
 #include "pathwick/marker.h"
 
 #include "border.h"
@@ -97,9 +99,8 @@ static int is_obstacle(const border* b, const pw_marker* m, double gap, double* 
         return 0;
     if ((double)m->x == b->area.centre_x && (double)m->y == b->area.centre_y)
         return 0;
-    *place = pw_border_place(b, m);
     double x, y;
-    pw_border_point(b, *place, &x, &y);
+    *place = pw_border_ray(b, m->x, m->y, &x, &y);
     const double dx = x - m->x, dy = y - m->y;
     return sqrt(dx * dx + dy * dy) <= gap;
 }

@@ -5,6 +5,8 @@
  * calls take the double entry points:
  * JavaScript's numbers are doubles, and a float widens to a double exactly, so
  * float input still gets the float calls' bits. */
+#include "../arithmetic.h"
+
 #include "pathwick/marker.h"
 
 #include "../border.h"

@@ -100,7 +100,8 @@ TEST(ReadmeMarkerPictures, StillMatchTheProgram)
         for (size_t p = 0; p < Committed.Pixels.size(); ++p)
             Differ += !(Fresh[i].Pixels[p] == Committed.Pixels[p]);
         EXPECT_EQ(Differ, 0) << "docs/" << Name << ": " << Differ
-                             << " pixels differ from a fresh drawing; redraw with marker-pictures docs";
+                             << " pixels differ from a fresh drawing; redraw with "
+                                "FONTCONFIG_FILE=tests/fonts/fonts.conf marker-pictures docs";
     }
 }
 

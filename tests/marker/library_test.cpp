@@ -154,6 +154,9 @@ TEST(MarkerLibrary, DoublesAtTheEndsOfTheirRange)
     double Huge[16];
     std::copy(I, I + 16, Huge);
     Huge[0] = Big, Huge[4] = -Big; // x and y each fine, their sum for (10, -10) overflows
+    double DeepZ[16];
+    std::copy(I, I + 16, DeepZ);
+    DeepZ[10] = 1e300; // z alone overflows, x and y stay small
     double HugeProjection[16];
     std::copy(Perspective, Perspective + 16, HugeProjection);
     HugeProjection[0] = Big;
@@ -170,6 +173,7 @@ TEST(MarkerLibrary, DoublesAtTheEndsOfTheirRange)
         Make("a tiny w, not overflowing", I, Perspective, 1, 1, -1e-300, PW_MARKER_OFF_SCREEN),
         Make("the eye-space target overflows", Huge, nullptr, 10, 1, -1, PW_MARKER_NONE),
         Make("the eye-space target's sum is infinity minus infinity", Huge, nullptr, 10, -10, -1, PW_MARKER_NONE),
+        Make("the eye-space target's z alone overflows", DeepZ, nullptr, 1, 1, -1e300, PW_MARKER_NONE),
         Make("clip x overflows", I, HugeProjection, 10, 0, -1, PW_MARKER_NONE),
         Make("behind, the linear part overflows", I, HugeProjection, 10, 0, 1, PW_MARKER_NONE),
     };

@@ -50,7 +50,10 @@ inline void InnerSpan(float Size, float Low, float High, float& From, float& To)
 {
     const auto Usable = [](float Inset) { return std::isfinite(Inset) && Inset > 0 ? Inset : 0.0F; };
     const double A = Usable(Low), B = Usable(High);
-    if (A + B > Size) {
+    // Whether A + B exceeds the size exactly: their double sum and its
+    // rounding error, from Knuth's two-sum.
+    const double Sum = A + B, Error = (A - (Sum - (Sum - A))) + (B - (Sum - A));
+    if (Sum > Size || (Sum == Size && Error > 0)) {
         From = To = static_cast<float>(A * (Size / (A + B)));
         return;
     }

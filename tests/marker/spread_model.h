@@ -39,7 +39,11 @@ inline Spread RunSpread(const Layout& L)
     return S;
 }
 
-inline bool OnTheBorder(const pw_marker& M) { return M.state == PW_MARKER_OFF_SCREEN || M.state == PW_MARKER_BEHIND; }
+// A border marker the spread moves: one whose x or y is not finite stays as it is.
+inline bool OnTheBorder(const pw_marker& M)
+{
+    return (M.state == PW_MARKER_OFF_SCREEN || M.state == PW_MARKER_BEHIND) && std::isfinite(M.x) && std::isfinite(M.y);
+}
 
 // The border of a frame and the place of a point on it: the arc length
 // clockwise on screen from where the ray towards the inner area's top-left
@@ -196,11 +200,11 @@ inline std::string SpreadFault(const Layout& In, const Spread& Out, const Border
     std::vector<size_t> Border;
     for (size_t i = 0; i < Count; ++i) {
         const pw_marker &Was = In.Markers[i], &Is = Out.Markers[i];
-        if (!std::isfinite(Is.x) || !std::isfinite(Is.y) || !std::isfinite(Is.angle) || !std::isfinite(Is.distance))
-            return "marker " + std::to_string(i) + " is not finite";
-        if (OnTheBorder(Was))
+        if (OnTheBorder(Was)) {
+            if (!std::isfinite(Is.x) || !std::isfinite(Is.y) || !std::isfinite(Is.angle) || !std::isfinite(Is.distance))
+                return "marker " + std::to_string(i) + " is not finite";
             Border.push_back(i);
-        else if (!SameBits(Was, Is) || Out.ShownAs[i] != i)
+        } else if (!SameBits(Was, Is) || Out.ShownAs[i] != i)
             return "marker " + std::to_string(i) + ", not on the border, was changed";
     }
     const size_t N = Border.size();

@@ -157,6 +157,32 @@ TEST(MarkerSpread, UnusableArgumentsChangeNothing)
         << "no markers at all";
 }
 
+// A border marker whose x or y is not finite is left as it is and shows no
+// other: the rest are spread as if it were not on the border at all. The
+// nearest targets get such points here, so that counted they would be shown.
+TEST(MarkerSpread, ABorderMarkerWithoutAFinitePointIsLeftAsItIs)
+{
+    const Layout& L = NamedLayout("more markers than fit, the nearest shown");
+    const std::vector<std::pair<float, float>> Points = {
+        {NAN, 0}, {0, NAN}, {INFINITY, 0}, {0, -INFINITY}, {-INFINITY, INFINITY}};
+    Layout Bad = L, Without = L;
+    for (size_t k = 0; k < Points.size(); ++k) {
+        const size_t i = L.Markers.size() - 1 - 2 * k;
+        Bad.Markers[i].x = Points[k].first, Bad.Markers[i].y = Points[k].second;
+        Without.Markers[i].state = PW_MARKER_NONE;
+    }
+    const Spread S = RunSpread(Bad), Reference = RunSpread(Without);
+    EXPECT_EQ(SpreadFault(Bad, S, BorderModel(Bad.Frame)), "");
+    for (size_t i = 0; i < L.Markers.size(); ++i) {
+        if (Without.Markers[i].state == PW_MARKER_NONE) {
+            EXPECT_TRUE(SameBits(S.Markers[i], Bad.Markers[i])) << "marker " << i << " was changed";
+        } else {
+            EXPECT_TRUE(SameBits(S.Markers[i], Reference.Markers[i])) << "marker " << i;
+        }
+        EXPECT_EQ(S.ShownAs[i], Reference.ShownAs[i]) << "marker " << i;
+    }
+}
+
 TEST(MarkerSpread, TheWorkMayLieAnywhereAndShownAsMayBeNull)
 {
     const Layout& L = NamedLayout("more markers than fit, an ellipse");

@@ -117,7 +117,10 @@ PW_MARKER_API size_t pw_marker_place_many_d(const double model_view[16], const d
                                             pw_marker* out);
 
 /* Spreading border markers (pw_marker_spread). The border markers are those
- * OFF_SCREEN or BEHIND; every other marker is left as it is, bit for bit. Each
+ * OFF_SCREEN or BEHIND; every other marker is left as it is, bit for bit, and
+ * so is a border marker whose x or y is not finite (which pw_marker_place
+ * never writes): it is not spread, as if it were not on the border, and never
+ * shows another. Each
  * has a place: its arc length in pixels around the inner area's border (the
  * rectangle's, or the ellipse's to 1e-6 px), clockwise on screen (y down), from
  * where the ray from the inner centre towards the inner area's top-left corner
@@ -190,7 +193,7 @@ PW_MARKER_API int pw_marker_spread(const pw_marker_frame* frame, float gap, pw_m
  * With max_move INFINITY and no obstacles the result is pw_marker_spread's,
  * bit for bit. A program keeps its layout steady from frame to frame with a
  * priority bonus for the markers it showed in the last frame, and with
- * `max_move`: no marker is ever further than that from its own place. */
+ * `max_move`: no shown marker is ever further than that from its own place. */
 #define PW_MARKER_SPREAD_CLEAR_OF_ON_SCREEN 1u
 
 /* The bytes of `work` that pw_marker_spread_within needs for `count` markers: about 26 KB and 170 to 300 a

@@ -81,7 +81,8 @@ TEST(ReadmeMarkerPictures, StillMatchTheProgram)
         (std::filesystem::temp_directory_path() / ("pathwick-docs-test." + std::to_string(getpid()))).string();
     std::filesystem::create_directory(Folder);
     const ProgramRun Drawn = RunProgram(PATHWICK_MARKER_PICTURES, {Folder});
-    const std::string Names[] = {"library-states.png", "library-mirror.png", "library-spread.png"};
+    const std::string Names[] = {"library-states.png", "library-mirror.png", "library-spread.png",
+                                 "library-within.png"};
     Image Fresh[std::size(Names)];
     for (size_t i = 0; i < std::size(Names); ++i)
         Fresh[i] = ReadPng(Folder + "/" + Names[i]);

@@ -21,7 +21,9 @@
 // "marker_answers --within N" and "--within-named" give
 // pw_marker_spread_within's answers for the same layouts, with on-screen
 // markers put beside the border and a max_move and flags for each: the lines
-// of --spread with max_move (a float) and the flags (a number) after the gap.
+// of --spread with max_move (a float) and the flags (a number) after the gap;
+// "marker_answers --within-layouts" gives them for the layouts on its
+// standard input, in that form without the "=" and after it.
 // "marker_answers --places N" and "--places-named" give each marker's place
 // along the border (pw_border_places, what the JavaScript module's places()
 // calls): the frame, the count, each marker's state, x and y, then "=", the
@@ -277,15 +279,20 @@ int Views()
     return 0;
 }
 
-int Layouts()
+// The layouts on standard input; `Bounded`, with a max_move and flags after the gap, spread within them.
+int Layouts(bool Bounded)
 {
     for (float Frame[6]; ReadBits(Frame, 6);) {
         Layout L{};
+        Within W{};
         int Shape;
         size_t Count;
         char Priority[2];
-        if (std::scanf("%d", &Shape) != 1 || !ReadBits(&L.Gap, 1) || std::scanf("%zu %1[P-]", &Count, Priority) != 2)
-            throw std::runtime_error("a layout is 6 floats, a shape, a gap, a count and P or -, then its markers");
+        if (std::scanf("%d", &Shape) != 1 || !ReadBits(&L.Gap, 1) ||
+            (Bounded && (!ReadBits(&W.MaxMove, 1) || std::scanf("%u", &W.Flags) != 1)) ||
+            std::scanf("%zu %1[P-]", &Count, Priority) != 2)
+            throw std::runtime_error("a layout is 6 floats, a shape, a gap (and a max_move and flags), a count and P "
+                                     "or -, then its markers");
         L.Frame = {Frame[0], Frame[1], Frame[2], Frame[3], Frame[4], Frame[5], static_cast<pw_marker_shape>(Shape)};
         L.HasPriority = Priority[0] == 'P';
         L.Markers.resize(Count);
@@ -299,7 +306,7 @@ int Layouts()
                 throw std::runtime_error("a marker is its state, x, y, angle and distance, and its priority after P");
             M = {static_cast<pw_marker_state>(State), Fields[0], Fields[1], Fields[2], Fields[3]};
         }
-        PrintLayout(L);
+        PrintLayout(L, Bounded ? &W : nullptr);
     }
     return 0;
 }
@@ -312,7 +319,9 @@ int main(int Count, char** Arguments)
         if (Count == 2 && std::strcmp(Arguments[1], "--views") == 0)
             return Views();
         if (Count == 2 && std::strcmp(Arguments[1], "--layouts") == 0)
-            return Layouts();
+            return Layouts(false);
+        if (Count == 2 && std::strcmp(Arguments[1], "--within-layouts") == 0)
+            return Layouts(true);
         if (Count == 2 && std::strcmp(Arguments[1], "--spread-named") == 0) {
             for (const Layout& L : NamedLayouts())
                 PrintLayout(L);
@@ -356,6 +365,6 @@ int main(int Count, char** Arguments)
     std::fprintf(
         stderr,
         "usage: marker_answers TABLE | --random COUNT | --large COUNT | --views | --spread COUNT | --spread-named | "
-        "--layouts | --within COUNT | --within-named | --places COUNT | --places-named\n");
+        "--layouts | --within-layouts | --within COUNT | --within-named | --places COUNT | --places-named\n");
     return 2;
 }

@@ -633,8 +633,11 @@ TEST(ReadmePictures, StillMatchTheirCommands)
     }
     // ![...](docs/NAME.png)
     std::vector<std::string> Shown;
-    for (size_t At = Readme.find("](docs/"); At != std::string::npos; At = Readme.find("](docs/", At + 1))
-        Shown.push_back(Readme.substr(At + 2, Readme.find(')', At) - At - 2));
+    for (size_t At = Readme.find("](docs/"); At != std::string::npos; At = Readme.find("](docs/", At + 1)) {
+        const std::string Target = Readme.substr(At + 2, Readme.find(')', At) - At - 2);
+        if (Target.size() > 4 && Target.compare(Target.size() - 4, 4, ".png") == 0)
+            Shown.push_back(Target); // a picture, not a link to another document
+    }
     Scratch Folder;
     for (const std::string& Picture : Shown) {
         if (Picture == "docs/web-page.png" || Picture == "docs/indicators-page.png")

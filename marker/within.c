@@ -75,14 +75,16 @@ static fit_node leaf(unsigned char kind, double place, double max_move)
  * (forward), nor pushed on across the start to an earlier j (backward, which
  * adds T = the gaps of the whole cycle less the length), and T <= 0 itself
  * (Bellman and Ford's condition; each cycle of the constraint graph is one of
- * these paths closed through the bounds, or the cycle of gaps). */
-static int has_layout(const fit_node* root, double gap, double length)
+ * these paths closed through the bounds, or the cycle of gaps). `slack`
+ * takes in the roundings of the sums, so that a set that fits exactly, as
+ * markers pressed together by max_move do, is not refused by one of them. */
+static int has_layout(const fit_node* root, double gap, double length, double slack)
 {
     if (root->members <= 1)
         return 1;
     const size_t across = !(root->first == FIXED && root->last == FIXED);
     const double excess = (double)(root->pairs + across) * gap - length;
-    return root->forward <= 0 && excess <= 0 && root->backward + excess <= 0;
+    return root->forward <= slack && excess <= slack && root->backward + excess <= slack;
 }
 
 static int on_border(const pw_marker* m)
@@ -106,17 +108,38 @@ static int is_obstacle(const border* b, const pw_marker* m, double gap, double* 
 }
 
 /* The tree over the `n` slots of the members to be (`leaves` leaves, a
- * power of two; node k joins 2k and 2k + 1): all of them in, or only the
- * fixed ones. */
-static void build_tree(fit_node* tree, size_t leaves, const unsigned char* kind, const double* places, size_t n,
-                       int fixed_only, double max_move, double gap)
+ * power of two; node k joins 2k and 2k + 1), those with `in` set in. */
+static void build_tree(fit_node* tree, size_t leaves, const unsigned char* kind, const double* places,
+                       const unsigned char* in, size_t n, double max_move, double gap)
 {
-    for (size_t k = 0; k < leaves; ++k) {
-        const int in = k < n && (!fixed_only || kind[k] == FIXED);
-        tree[leaves + k] = leaf(in ? kind[k] : NOT_MEMBER, in ? places[k] : 0, max_move);
-    }
+    for (size_t k = 0; k < leaves; ++k)
+        tree[leaves + k] = k < n && in[k] ? leaf(kind[k], places[k], max_move) : leaf(NOT_MEMBER, 0, max_move);
     for (size_t k = leaves; k-- > 1;)
         tree[k] = join(&tree[2 * k], &tree[2 * k + 1], gap);
+}
+
+/* A member's bounds at `place`, and the gap it needs from its neighbour. */
+static double low_of(unsigned char kind, double place, double max_move)
+{
+    return kind == FIXED ? place : place - max_move;
+}
+
+static double high_of(unsigned char kind, double place, double max_move)
+{
+    return kind == FIXED ? place : place + max_move;
+}
+
+static double gap_between(unsigned char a, unsigned char b, double gap) { return a == FIXED && b == FIXED ? 0 : gap; }
+
+/* Whether slot k and the next one round the border can never come within
+ * the gap, wherever their bounds let them go. */
+static int breaks_after(const unsigned char* kind, const double* places, size_t n, size_t k, double max_move,
+                        double gap, double length)
+{
+    const size_t next = k + 1 < n ? k + 1 : 0;
+    const double after = next > k ? places[next] : places[next] + length;
+    return high_of(kind[k], places[k], max_move) + gap_between(kind[k], kind[next], gap) <
+        low_of(kind[next], after, max_move);
 }
 
 /* Which slots hold members: a bit a slot, and a bit a word of those, so
@@ -297,26 +320,65 @@ int pw_marker_spread_within(const pw_marker_frame* frame, float gap, float max_m
         shown[k] = kind[k] == FIXED;
     }
 
-    /* If every member to be fits, all are shown; else the tree starts again
-     * from the obstacles alone and takes the border markers in priority
-     * order, each in if there is still a layout with it. */
+    /* Where even the widest moves cannot bring two neighbours within the gap,
+     * the border falls into runs that do not meet: a run whose members all
+     * fit has them all shown at once (the earliest positions, pushed on by
+     * the gaps, stay within the bounds); the others' border markers are
+     * taken in priority order, each in if the members still have a layout
+     * with it. Without such a break, the whole border is one run, tested as
+     * one in the tree. */
     const size_t leaves = leaves_for(n);
     const double move = max_move;
+    /* Far below the 1e-6 px within which either answer may come, far above
+     * the sums' roundings. */
+    const double slack = 0x1p-40 * (2 * b.length + gap);
+    size_t start = n; /* a slot just after a break, if any */
+    for (size_t k = 0; k < n && start == n; ++k)
+        if (n > 1 && breaks_after(kind, places, n, k, move, gap, b.length))
+            start = k + 1 < n ? k + 1 : 0;
     size_t moving = 0;
     for (size_t k = 0; k < n; ++k)
         moving += kind[k] == MOVING;
-    /* More border markers than fit even without obstacles can skip the test of all. */
-    const int may_all_fit = moving < 2 || (double)moving * gap <= b.length;
-    if (may_all_fit)
-        build_tree(tree, leaves, kind, places, n, 0, move, gap);
-    if (may_all_fit && has_layout(&tree[1], gap, b.length)) {
+    if (start < n) {
+        for (size_t done = 0, k = start; done < n;) {
+            /* The run from slot k to the next break, and whether it fits. */
+            size_t length = 0;
+            int fits = 1;
+            double earliest = -INFINITY, lap = 0;
+            for (size_t j = k;; j = j + 1 < n ? j + 1 : 0) {
+                if (j == 0 && length > 0)
+                    lap = b.length;
+                const double place = places[j] + lap;
+                if (length > 0)
+                    earliest += gap_between(kind[j == 0 ? n - 1 : j - 1], kind[j], gap);
+                earliest = larger(earliest, low_of(kind[j], place, move));
+                fits = fits && earliest <= high_of(kind[j], place, move) + slack;
+                ++length;
+                if (length == n || breaks_after(kind, places, n, j, move, gap, b.length))
+                    break;
+            }
+            for (size_t i = 0, j = k; i < length; ++i, j = j + 1 < n ? j + 1 : 0)
+                shown[j] = shown[j] || fits;
+            done += length;
+            k = (k + length) % n;
+        }
+    } else if (moving < 2 || (double)moving * gap <= b.length) {
+        /* One run: if every member to be fits, all are shown. */
         memset(shown, 1, n);
-    } else {
-        build_tree(tree, leaves, kind, places, n, 1, move, gap);
+        build_tree(tree, leaves, kind, places, shown, n, move, gap);
+        if (!has_layout(&tree[1], gap, b.length, slack))
+            for (size_t k = 0; k < n; ++k)
+                shown[k] = kind[k] == FIXED;
+    }
+    size_t taken = 0;
+    for (size_t k = 0; k < n; ++k)
+        taken += kind[k] == MOVING && shown[k];
+    if (taken < moving) {
+        build_tree(tree, leaves, kind, places, shown, n, move, gap);
         slot_bits bits = {bit_words, bit_words + bits_words(leaves), bits_words(leaves), bits_summaries(leaves)};
         memset(bits.word, 0, 8 * (bits.words + bits.summaries));
         for (size_t k = 0; k < n; ++k)
-            if (kind[k] == FIXED)
+            if (shown[k])
                 bits_set(&bits, k);
         /* The priority order, ties to the lower marker index: a stable sort
          * by priority of the candidates taken in index order (`spare` maps a
@@ -324,7 +386,7 @@ int pw_marker_spread_within(const pw_marker_frame* frame, float gap, float max_m
         for (size_t i = 0; i < count; ++i)
             spare[i].key = 0;
         for (size_t k = 0; k < n; ++k) {
-            spare[index[k]].key = kind[k] == MOVING;
+            spare[index[k]].key = kind[k] == MOVING && !shown[k];
             spare[index[k]].index = k;
         }
         size_t candidates = 0;
@@ -334,22 +396,21 @@ int pw_marker_spread_within(const pw_marker_frame* frame, float gap, float max_m
                 sorted[candidates++].index = spare[i].index;
             }
         pw_sort_entries(sorted, spare, candidates, counters);
-        size_t taken = 0;
         for (size_t c = 0; c < candidates; ++c) {
             const size_t k = sorted[c].index;
             /* Each moving member needs the gap to the next one round the
              * border: past that many, none has a layout (the test below would
              * find so too). */
-            if (taken >= 1 && (double)(taken + 1) * gap > b.length)
+            if (taken >= 1 && (double)(taken + 1) * gap > b.length + slack)
                 continue;
             /* The path's nodes below the level where another member joins
              * hold k alone; from there up, each joins the sibling's run. A
              * run that already has no layout can only stay so: stop early. */
             size_t at = (leaves + k) >> empty_levels(&bits, k, leaves);
             fit_node node = leaf(MOVING, places[k], move);
-            for (; at > 1 && node.forward <= 0; at /= 2)
+            for (; at > 1 && node.forward <= slack; at /= 2)
                 node = at % 2 ? join(&tree[at - 1], &node, gap) : join(&node, &tree[at + 1], gap);
-            if (at > 1 || !has_layout(&node, gap, b.length))
+            if (at > 1 || !has_layout(&node, gap, b.length, slack))
                 continue;
             shown[k] = 1;
             ++taken;

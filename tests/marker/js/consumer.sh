@@ -19,8 +19,9 @@ Fail() {
 }
 [ -f "$Tarball" ] || Fail "$Tarball is missing: build it first (cmake --preset web && cmake --build --preset web)"
 Size=$(stat -c %s "$Tarball")
-# The two modules gzipped (about 28 KB) and the three.js add-on (about 5 KB).
-[ "$Size" -lt 36864 ] || Fail "$Tarball is $Size bytes, not under 36 KB"
+# The two modules gzipped (about 31 KB with the spread within bounds) and the
+# three.js add-on (about 5 KB).
+[ "$Size" -lt 40960 ] || Fail "$Tarball is $Size bytes, not under 40 KB"
 # What npm publishes is what a user needs, and nothing else.
 Files=$(tar -tzf "$Tarball" | sort | tr '\n' ' ')
 [ "$Files" = "package/LICENSE package/README.md package/index.d.ts package/index.js package/package.json package/three.d.ts package/three.js " ] ||

@@ -28,7 +28,7 @@ typedef struct fit_node {
     double high;               /* the smallest B_k */
     double forward;            /* the largest A_i - B_j over members i <= j */
     double backward;           /* the largest A_i - B_j over members j < i */
-    size_t members, pairs;     /* how many members; how many consecutive pairs need the gap */
+    uint32_t members, pairs;   /* how many members; how many consecutive pairs need the gap */
     unsigned char first, last; /* the kinds of the first and last member */
 } fit_node;
 
@@ -42,7 +42,7 @@ static fit_node join(const fit_node* left, const fit_node* right, double gap)
         return *right;
     if (!right->members)
         return *left;
-    const size_t link = !(left->last == FIXED && right->first == FIXED);
+    const uint32_t link = !(left->last == FIXED && right->first == FIXED);
     const double shift = (double)(left->pairs + link) * gap;
     fit_node n;
     n.low = larger(left->low, right->low - shift);
@@ -82,7 +82,7 @@ static int has_layout(const fit_node* root, double gap, double length, double sl
 {
     if (root->members <= 1)
         return 1;
-    const size_t across = !(root->first == FIXED && root->last == FIXED);
+    const uint32_t across = !(root->first == FIXED && root->last == FIXED);
     const double excess = (double)(root->pairs + across) * gap - length;
     return root->forward <= slack && excess <= slack && root->backward + excess <= slack;
 }
@@ -255,7 +255,8 @@ typedef char blocks_fit_in_the_tree[sizeof(fit_node) >= sizeof(bounded_block) ? 
 
 size_t pw_marker_spread_within_work_size(size_t count)
 {
-    if (count > (SIZE_MAX / 4) / sizeof(fit_node) || count > (SIZE_MAX - WITHIN_EXTRA) / 512)
+    /* The tree counts members in 32 bits. */
+    if (count > (SIZE_MAX / 4) / sizeof(fit_node) || count > (SIZE_MAX - WITHIN_EXTRA) / 512 || count > UINT32_MAX / 2)
         return SIZE_MAX;
     const size_t leaves = leaves_for(count);
     const size_t own = WITHIN_EXTRA + count * WITHIN_PER_MARKER + 2 * leaves * sizeof(fit_node) + BITS_BYTES(leaves);
@@ -375,6 +376,7 @@ int pw_marker_spread_within(const pw_marker_frame* frame, float gap, float max_m
         taken += kind[k] == MOVING && shown[k];
     if (taken < moving) {
         build_tree(tree, leaves, kind, places, shown, n, move, gap);
+        fit_node path[8 * sizeof(size_t)]; /* the runs along a path, from the lowest up */
         slot_bits bits = {bit_words, bit_words + bits_words(leaves), bits_words(leaves), bits_summaries(leaves)};
         memset(bits.word, 0, 8 * (bits.words + bits.summaries));
         for (size_t k = 0; k < n; ++k)
@@ -396,8 +398,14 @@ int pw_marker_spread_within(const pw_marker_frame* frame, float gap, float max_m
                 sorted[candidates++].index = spare[i].index;
             }
         pw_sort_entries(sorted, spare, candidates, counters);
+        /* Their places gathered in that order first: a pass whose reads do
+         * not wait on one another. */
+        double* candidate_place = (double*)(void*)spare;
+        for (size_t c = 0; c < candidates; ++c)
+            candidate_place[c] = places[sorted[c].index];
         for (size_t c = 0; c < candidates; ++c) {
             const size_t k = sorted[c].index;
+            const double place = candidate_place[c];
             /* Each moving member needs the gap to the next one round the
              * border: past that many, none has a layout (the test below would
              * find so too). */
@@ -406,19 +414,26 @@ int pw_marker_spread_within(const pw_marker_frame* frame, float gap, float max_m
             /* The path's nodes below the level where another member joins
              * hold k alone; from there up, each joins the sibling's run. A
              * run that already has no layout can only stay so: stop early. */
-            size_t at = (leaves + k) >> empty_levels(&bits, k, leaves);
-            fit_node node = leaf(MOVING, places[k], move);
-            for (; at > 1 && node.forward <= slack; at /= 2)
+            const size_t from = (leaves + k) >> empty_levels(&bits, k, leaves);
+            const fit_node alone = leaf(MOVING, place, move);
+            fit_node node = alone;
+            size_t at = from, level = 0;
+            for (; at > 1 && node.forward <= slack; at /= 2) {
+                path[level++] = node;
                 node = at % 2 ? join(&tree[at - 1], &node, gap) : join(&node, &tree[at + 1], gap);
+            }
             if (at > 1 || !has_layout(&node, gap, b.length, slack))
                 continue;
+            /* In: the path's nodes are the runs just joined, and those below
+             * hold k alone. */
             shown[k] = 1;
             ++taken;
             bits_set(&bits, k);
-            at = leaves + k;
-            tree[at] = leaf(MOVING, places[k], move);
-            for (at /= 2; at >= 1; at /= 2)
-                tree[at] = join(&tree[2 * at], &tree[2 * at + 1], gap);
+            for (at = leaves + k; at > from; at /= 2)
+                tree[at] = alone;
+            for (size_t l = 0; l < level; ++l, at /= 2)
+                tree[at] = path[l];
+            tree[1] = node;
         }
         if (!taken) {
             /* No room anywhere: the first in priority order shows them all

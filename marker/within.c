@@ -248,7 +248,7 @@ static size_t leaves_for(size_t count)
  * shown, then the tree (2 P nodes, P leaves), whose memory later holds the
  * solver's blocks and the shown markers' places; from RADIX_FROM markers on,
  * the sort's counters. */
-#define WITHIN_PER_MARKER (2 * sizeof(entry) + sizeof(double) + sizeof(size_t) + 2)
+#define WITHIN_PER_MARKER (2 * sizeof(entry) + sizeof(double) + sizeof(size_t) + sizeof(uint32_t) + 2)
 #define BITS_BYTES(leaves) (8 * (bits_words(leaves) + bits_summaries(leaves)) + 8)
 #define WITHIN_EXTRA (sizeof(arc_table) + 3 * 8 + sizeof(size_t) * 256 * DIGITS)
 typedef char blocks_fit_in_the_tree[sizeof(fit_node) >= sizeof(bounded_block) ? 1 : -1];
@@ -285,7 +285,8 @@ int pw_marker_spread_within(const pw_marker_frame* frame, float gap, float max_m
     fit_node* tree = (fit_node*)align8(counters + (size_t)256 * DIGITS);
     unsigned char* kind = (unsigned char*)(void*)(tree + 2 * leaves_for(count));
     unsigned char* shown = kind + count;
-    uint64_t* bit_words = (uint64_t*)align8(shown + count);
+    uint32_t* run = (uint32_t*)align8(shown + count);
+    uint64_t* bit_words = (uint64_t*)align8(run + count);
 
     /* The members to be: border markers and, if asked, obstacles, each with
      * its place as its key. */
@@ -341,7 +342,7 @@ int pw_marker_spread_within(const pw_marker_frame* frame, float gap, float max_m
     for (size_t k = 0; k < n; ++k)
         moving += kind[k] == MOVING;
     if (start < n) {
-        for (size_t done = 0, k = start; done < n;) {
+        for (size_t done = 0, k = start, r = 0; done < n; ++r) {
             /* The run from slot k to the next break, and whether it fits. */
             size_t length = 0;
             int fits = 1;
@@ -358,8 +359,10 @@ int pw_marker_spread_within(const pw_marker_frame* frame, float gap, float max_m
                 if (length == n || breaks_after(kind, places, n, j, move, gap, b.length))
                     break;
             }
-            for (size_t i = 0, j = k; i < length; ++i, j = j + 1 < n ? j + 1 : 0)
+            for (size_t i = 0, j = k; i < length; ++i, j = j + 1 < n ? j + 1 : 0) {
                 shown[j] = shown[j] || fits;
+                run[j] = (uint32_t)r;
+            }
             done += length;
             k = (k + length) % n;
         }
@@ -398,6 +401,15 @@ int pw_marker_spread_within(const pw_marker_frame* frame, float gap, float max_m
                 sorted[candidates++].index = spare[i].index;
             }
         pw_sort_entries(sorted, spare, candidates, counters);
+        const size_t first_choice = candidates ? sorted[0].index : 0;
+        /* Runs do not meet, so the order between them does not matter: run
+         * by run (a stable sort keeps the priority order within each), the
+         * tests stay in one part of the tree. */
+        if (start < n) {
+            for (size_t c = 0; c < candidates; ++c)
+                sorted[c].key = run[sorted[c].index];
+            pw_sort_entries(sorted, spare, candidates, counters);
+        }
         /* Their places gathered in that order first: a pass whose reads do
          * not wait on one another. */
         double* candidate_place = (double*)(void*)spare;
@@ -438,7 +450,7 @@ int pw_marker_spread_within(const pw_marker_frame* frame, float gap, float max_m
         if (!taken) {
             /* No room anywhere: the first in priority order shows them all
              * from where it is. */
-            const size_t first = sorted[0].index, chosen = index[first];
+            const size_t first = first_choice, chosen = index[first];
             for (size_t k = 0; k < n; ++k)
                 if (kind[k] == MOVING && k != first) {
                     pw_marker* hidden = &markers[index[k]];

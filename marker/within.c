@@ -3,7 +3,9 @@
  * first and the others hidden where there is no room near them. Who is shown
  * comes from an exact test of whether a set of members has a layout, kept in
  * a segment tree; where they go, from the bounded least-squares solver in
- * solve.c. Plain IEEE arithmetic in a fixed order, so every build agrees. */
+ * solve.c. O(n log n) for n markers: the sorts, and a walk up the tree for
+ * each marker that is tested. Plain IEEE arithmetic in a fixed order, so
+ * every build agrees. */
 #include "arithmetic.h"
 
 #include "pathwick/marker.h"

@@ -23,17 +23,11 @@ function finiteSize(value, name) {
     return value;
 }
 
-// The spread, in one place. A library whose spread takes an options object
-// (it has places() beside it) gets them all; an older one takes the gap and
-// the priorities, and cannot bound the moves or keep clear of dots.
+// The spread, in one place: the options form of marker.spread, which takes
+// the bound on moves and the dots to keep clear of as well as the gap.
 function spreadMarkers(marker, columns, frame, options) {
     const { gap, maxMove, clearOfOnScreen, priority } = options;
-    if (typeof marker.places === "function")
-        return marker.spread(columns, frame, { gap, maxMove, clearOfOnScreen, priority });
-    if ((maxMove !== undefined && maxMove !== Infinity) || clearOfOnScreen)
-        throw new TypeError(`options.maxMove and options.clearOfOnScreen need a pathwick-marker whose spread takes ` +
-                            `options (marker.places() comes with it); this one's spread takes a gap only`);
-    return marker.spread(columns, frame, gap, priority);
+    return marker.spread(columns, frame, { gap, maxMove, clearOfOnScreen, priority });
 }
 
 // The way into the inner area from a border marker at (x, y): square to the

@@ -1,8 +1,8 @@
 // pathwick-marker/three in Node: what EdgeMarkers promises besides the
 // markers themselves (which the Chromium test holds to placeMany and spread):
 // the result's columns reused from frame to frame while the count stays,
-// no spreading without a gap, the options a spread cannot take refused by
-// name, and arguments of the wrong kind refused with a TypeError that names
+// no spreading without a gap, the spread's options passed on as they are,
+// and arguments of the wrong kind refused with a TypeError that names
 // them. Told by the environment where the package is; three comes from npm,
 // pinned by package-lock.json beside this file.
 import assert from "node:assert/strict";
@@ -77,11 +77,25 @@ test("arguments of the wrong kind are TypeErrors that name them", () => {
         [() => new EdgeMarkers(marker, camera, { gap: -1 }).update(objects, 800, 600), /gap/],
         [() => new EdgeMarkers(marker, camera, { gap: 10, priority: [1] }).update(objects, 800, 600), /priority/],
         [() => edges.draw(null, edges.result), /context must be a 2-D canvas context/],
+        [() => new EdgeMarkers(marker, camera, { gap: 10, maxMove: -1 }).update(objects, 800, 600), /maxMove/],
     ];
-    if (typeof marker.places !== "function")
-        wrong.push([() => new EdgeMarkers(marker, camera, { gap: 10, maxMove: 40 }).update(objects, 800, 600),
-                    /maxMove and options.clearOfOnScreen need/]);
     for (const [call, message] of wrong) assert.throws(call, (error) => error instanceof TypeError && message.test(error.message));
+});
+
+test("bounded and clear of the dots: the spread's bits for the same columns and options", () => {
+    const { camera, objects } = scene(200);
+    const frame = { width: 800, height: 600, insets: Insets };
+    for (const options of [{ gap: 30, maxMove: 45, clearOfOnScreen: true }, { gap: 60, maxMove: 0 },
+                           { gap: 25, clearOfOnScreen: true, priority: objects.map((_, i) => i % 7) }]) {
+        const result = new EdgeMarkers(marker, camera, { insets: Insets, ...options }).update(objects, 800, 600);
+        const positions = new Float64Array(objects.flatMap((o) => o.getWorldPosition(new THREE.Vector3()).toArray()));
+        const want = marker.placeMany(camera.matrixWorldInverse.elements, camera.projectionMatrix.elements, positions,
+                                      frame);
+        const shownAs = marker.spread(want, frame, options);
+        assert.deepEqual(Array.from(result.shownAs), Array.from(shownAs));
+        for (const name of ["state", "x", "y", "angle", "distance"]) assert.deepEqual(result[name], want[name]);
+        assert.ok(Array.from(result.state).includes(4), "some markers hidden");
+    }
 });
 
 test("Vector3s and Object3Ds mix, read in doubles far from the origin", () => {

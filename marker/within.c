@@ -252,13 +252,15 @@ static size_t leaves_for(size_t count)
  * the sort's counters. */
 #define WITHIN_PER_MARKER (2 * sizeof(entry) + sizeof(double) + sizeof(size_t) + sizeof(uint32_t) + 2)
 #define BITS_BYTES(leaves) (8 * (bits_words(leaves) + bits_summaries(leaves)) + 8)
-#define WITHIN_EXTRA (sizeof(arc_table) + 3 * 8 + sizeof(size_t) * 256 * DIGITS)
+#define WITHIN_EXTRA (sizeof(arc_table) + 24 + sizeof(size_t) * 256 * DIGITS)
 typedef char blocks_fit_in_the_tree[sizeof(fit_node) >= sizeof(bounded_block) ? 1 : -1];
 
 size_t pw_marker_spread_within_work_size(size_t count)
 {
-    /* The tree counts members in 32 bits. */
-    if (count > (SIZE_MAX / 4) / sizeof(fit_node) || count > (SIZE_MAX - WITHIN_EXTRA) / 512 || count > UINT32_MAX / 2)
+    /* The tree counts members in 32 bits; a marker's bytes are far below 512. */
+    const size_t most =
+        (SIZE_MAX - WITHIN_EXTRA) / 512 < UINT32_MAX / 2 ? (SIZE_MAX - WITHIN_EXTRA) / 512 : UINT32_MAX / 2;
+    if (count > most)
         return SIZE_MAX;
     const size_t leaves = leaves_for(count);
     const size_t own = WITHIN_EXTRA + count * WITHIN_PER_MARKER + 2 * leaves * sizeof(fit_node) + BITS_BYTES(leaves);

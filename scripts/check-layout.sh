@@ -11,9 +11,9 @@ cd "$Root"
 
 # The project folders each folder's files may include from; pathwick/ is the
 # marker library's public header, and marker/ its internal ones, which only its
-# tests and benchmarks take.
+# tests and benchmarks take, and marker/js/ from its parent (..).
 declare -A Allowed=(
-    [marker]="pathwick"
+    [marker]="pathwick .."
     [overlay]="overlay pathwick"
     [scene]="scene"
     [render]="render scene overlay"

@@ -5,11 +5,11 @@
  * calls take the double entry points:
  * JavaScript's numbers are doubles, and a float widens to a double exactly, so
  * float input still gets the float calls' bits. */
-#include "arithmetic.h"
+#include "../arithmetic.h"
 
 #include "pathwick/marker.h"
 
-#include "border.h"
+#include "../border.h"
 
 #include <stdint.h>
 

@@ -3,11 +3,11 @@
 // alternating rounds so drift hits both alike, start-up to the first frame, and
 // whole runs of pathwick-snapshot. Without a DISPLAY it starts a virtual X
 // server of its own.
-#include "harness/session.h"
 #include "overlay/square_edge.h"
 #include "render/frame.h"
 #include "render/target_marker.h"
 #include "scene/scene_state.h"
+#include "xdriver/session.h"
 
 #include <GL/freeglut.h>
 #include <benchmark/benchmark.h>

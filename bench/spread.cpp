@@ -3,8 +3,9 @@
 // that most of them move (all fit) or half are hidden, against sorting their
 // places alone, the floor no spread can go below (on the ellipse, a key in
 // the same order as the places: the angle of the point scaled to the unit
-// circle). Each iteration starts from a fresh copy of the markers (the floor
-// from a fresh copy of the places).
+// circle); and pw_marker_spread_within, crowded and roomy, with obstacles.
+// Each iteration starts from a fresh copy of the markers (the floor from a
+// fresh copy of the places).
 #include "pathwick/marker.h"
 #include "views/views.h"
 
@@ -100,6 +101,42 @@ void BM_Spread(benchmark::State& State, pw_marker_shape Shape, double Crowding)
     Finish(State, Count);
 }
 
+// pw_marker_spread_within as a HUD calls it, on the same markers, with one in
+// `DotEvery` (unless 0) turned into a dot on screen half a gap inside the
+// border (an obstacle), clear of them and within `MaxMoveGaps` gaps of their
+// places.
+void BM_SpreadWithin(benchmark::State& State, pw_marker_shape Shape, double Crowding, double MaxMoveGaps,
+                     size_t DotEvery)
+{
+    const size_t Count = static_cast<size_t>(State.range(0));
+    const Crowd& C = Markers(Count, Shape);
+    const float Gap = static_cast<float>(Crowding * C.Length / static_cast<double>(Count));
+    const float MaxMove = static_cast<float>(MaxMoveGaps * Gap);
+    std::vector<pw_marker> In = C.Markers, Out(Count);
+    const double Cx = C.Frame.width / 2.0, Cy = C.Frame.height / 2.0;
+    for (size_t i = 0; DotEvery && i < Count; i += DotEvery) {
+        pw_marker& M = In[i];
+        const double Dx = Cx - M.x, Dy = Cy - M.y, Length = std::hypot(Dx, Dy);
+        M.x = static_cast<float>(M.x + 0.5 * Gap * Dx / Length);
+        M.y = static_cast<float>(M.y + 0.5 * Gap * Dy / Length);
+        M.state = PW_MARKER_ON_SCREEN;
+    }
+    std::vector<size_t> ShownAs(Count);
+    std::vector<unsigned char> Work(pw_marker_spread_within_work_size(Count));
+    for (auto Iteration : State) {
+        (void)Iteration;
+        std::memcpy(Out.data(), In.data(), Count * sizeof(pw_marker));
+        if (!pw_marker_spread_within(&C.Frame, Gap, MaxMove, PW_MARKER_SPREAD_CLEAR_OF_ON_SCREEN, Out.data(), Count,
+                                     nullptr, ShownAs.data(), Work.data(), Work.size())) {
+            State.SkipWithError("pw_marker_spread_within refused the markers");
+            break;
+        }
+        benchmark::ClobberMemory();
+    }
+    benchmark::DoNotOptimize(Out.data());
+    Finish(State, Count);
+}
+
 // The floor: the same markers' places, sorted.
 void BM_SortPlaces(benchmark::State& State, pw_marker_shape Shape)
 {
@@ -124,5 +161,15 @@ BENCHMARK_CAPTURE(BM_Spread, rectangle_half_hidden, PW_MARKER_RECTANGLE, 2.0)->A
 BENCHMARK_CAPTURE(BM_SortPlaces, ellipse, PW_MARKER_ELLIPSE)->Apply(Sizes);
 BENCHMARK_CAPTURE(BM_Spread, ellipse_all_fit, PW_MARKER_ELLIPSE, 0.5)->Apply(Sizes);
 BENCHMARK_CAPTURE(BM_Spread, ellipse_half_hidden, PW_MARKER_ELLIPSE, 2.0)->Apply(Sizes);
+// Within two gaps of their places, crowded (twice as many as the border holds) and roomy (room for twice as
+// many), with a dot by the border for one marker in ten and with none.
+BENCHMARK_CAPTURE(BM_SpreadWithin, rectangle_crowded, PW_MARKER_RECTANGLE, 2.0, 2.0, 10)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_SpreadWithin, rectangle_roomy, PW_MARKER_RECTANGLE, 0.5, 2.0, 10)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_SpreadWithin, ellipse_crowded, PW_MARKER_ELLIPSE, 2.0, 2.0, 10)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_SpreadWithin, ellipse_roomy, PW_MARKER_ELLIPSE, 0.5, 2.0, 10)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_SpreadWithin, rectangle_crowded_no_dots, PW_MARKER_RECTANGLE, 2.0, 2.0, 0)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_SpreadWithin, rectangle_roomy_no_dots, PW_MARKER_RECTANGLE, 0.5, 2.0, 0)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_SpreadWithin, ellipse_crowded_no_dots, PW_MARKER_ELLIPSE, 2.0, 2.0, 0)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_SpreadWithin, ellipse_roomy_no_dots, PW_MARKER_ELLIPSE, 0.5, 2.0, 0)->Apply(Sizes);
 
 } // namespace

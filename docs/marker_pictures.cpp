@@ -2,12 +2,15 @@
 // with cairo, every marker where pw_marker_place puts it: the states on both
 // shapes with insets (library-states.png), a target behind the camera that
 // the usual divide-and-clamp mirrors (library-mirror.png), and 40 targets
-// before and after pw_marker_spread, with count badges (library-spread.png).
+// before and after pw_marker_spread, with count badges (library-spread.png),
+// and a crowded phone view laid out by pw_marker_spread and by
+// pw_marker_spread_within clear of the dots near the border (library-within.png).
 #include "pathwick/marker.h"
 #include "views/views.h"
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -427,6 +430,68 @@ void DrawSpread(cairo_t* Cr)
     }
 }
 
+// The spread picture's targets seen on a phone held upright and turned left:
+// the contacts ahead stand by the right side of the narrow view, just inside
+// the border, among the arrows of the others.
+void DrawWithin(cairo_t* Cr)
+{
+    constexpr pw_marker_frame Frame = {390, 844, 16, 56, 16, 40, PW_MARKER_RECTANGLE};
+    constexpr float Gap = 64, MaxMove = 96;
+    const Matrix4 P = PictureProjection(double(Frame.width) / Frame.height);
+    const Matrix4 View = ToFloat(ModelView(YawRotation(std::cos(0.85), -std::sin(0.85)), {0, 0, 0}));
+    const std::vector<float> Targets = SpreadTargets();
+    const size_t Count = Targets.size() / 3;
+    std::vector<pw_marker> Placed(Count);
+    pw_marker_place_many(View.data(), P.data(), Targets.data(), Count, &Frame, Placed.data());
+    std::vector<unsigned char> Work(
+        std::max(pw_marker_spread_work_size(Count), pw_marker_spread_within_work_size(Count)));
+    std::vector<pw_marker> Whole = Placed, Within = Placed;
+    std::vector<size_t> WholeShownAs(Count), WithinShownAs(Count);
+    pw_marker_spread(&Frame, Gap, Whole.data(), Count, nullptr, WholeShownAs.data(), Work.data(), Work.size());
+    pw_marker_spread_within(&Frame, Gap, MaxMove, PW_MARKER_SPREAD_CLEAR_OF_ON_SCREEN, Within.data(), Count, nullptr,
+                            WithinShownAs.data(), Work.data(), Work.size());
+    const auto Number = [](double N) { return std::to_string(static_cast<int>(std::lround(N))); };
+    // The figures of each layout: how many shown, the farthest move, the nearest arrow to a dot.
+    const auto Sums = [&](const std::vector<pw_marker>& Out, int& Shown, double& Farthest, double& Nearest) {
+        Shown = 0, Farthest = 0, Nearest = INFINITY;
+        for (size_t i = 0; i < Count; ++i) {
+            if (Out[i].state != PW_MARKER_OFF_SCREEN && Out[i].state != PW_MARKER_BEHIND)
+                continue;
+            ++Shown;
+            Farthest = std::max(Farthest, std::hypot(double(Out[i].x) - Placed[i].x, double(Out[i].y) - Placed[i].y));
+            for (const pw_marker& Dot : Out)
+                if (Dot.state == PW_MARKER_ON_SCREEN)
+                    Nearest = std::min(Nearest, std::hypot(double(Out[i].x) - Dot.x, double(Out[i].y) - Dot.y));
+        }
+    };
+    int Shown[2];
+    double Farthest[2], Nearest[2];
+    Sums(Whole, Shown[0], Farthest[0], Nearest[0]);
+    Sums(Within, Shown[1], Farthest[1], Nearest[1]);
+
+    Text(Cr, 30, 34, "pw_marker_spread, gap " + Number(Gap), 15, Ink, Left, true);
+    DrawViewport(Cr, 30, 50, Frame);
+    SpreadMarkers(Cr, 30, 50, Whole, &Placed, &WholeShownAs);
+    Text(Cr, 460, 34, "pw_marker_spread_within, max_move " + Number(MaxMove), 15, Ink, Left, true);
+    DrawViewport(Cr, 460, 50, Frame);
+    SpreadMarkers(Cr, 460, 50, Within, &Placed, &WithinShownAs);
+    const std::string Lines[] = {
+        "The same 40 targets on a phone, 390 by 844 pixels, a 60-degree perspective, turned left; a line runs from "
+        "where",
+        "each marker was placed. pw_marker_spread: " + Number(Shown[0]) + " arrows shown, moved up to " +
+            Number(Farthest[0]) + " px, some over the dots (" + Number(Nearest[0]) + " px from one).",
+        "pw_marker_spread_within, clear of the dots: " + Number(Shown[1]) + " shown, none more than " +
+            Number(MaxMove) + " px along the border from its place, each a gap",
+        "along the border from the dots by it (the nearest " + Number(Nearest[1]) +
+            " px from one); the others hidden where no room is near them, and counted in badges.",
+    };
+    double Y = 922;
+    for (const std::string& Line : Lines) {
+        Text(Cr, 30, Y, Line, 12, Ink);
+        Y += 18;
+    }
+}
+
 bool WritePicture(const std::string& Path, int Width, int Height, void (*Draw)(cairo_t*))
 {
     cairo_surface_t* Surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, Width, Height);
@@ -448,13 +513,14 @@ int main(int Argc, char** Argv)
 {
     if (Argc != 2) {
         std::fprintf(stderr,
-                     "usage: marker-pictures OUTDIR (writes library-states.png, library-mirror.png and "
-                     "library-spread.png)\n");
+                     "usage: marker-pictures OUTDIR (writes library-states.png, library-mirror.png, "
+                     "library-spread.png and library-within.png)\n");
         return 2;
     }
     const std::string Folder = Argv[1];
     const bool Written = WritePicture(Folder + "/library-states.png", 880, 440, DrawStates) &&
         WritePicture(Folder + "/library-mirror.png", 880, 360, DrawMirror) &&
-        WritePicture(Folder + "/library-spread.png", 880, 660, DrawSpread);
+        WritePicture(Folder + "/library-spread.png", 880, 660, DrawSpread) &&
+        WritePicture(Folder + "/library-within.png", 880, 1000, DrawWithin);
     return Written ? 0 : 1;
 }

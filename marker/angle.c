@@ -87,13 +87,18 @@
 #include "arithmetic.h"
 
 #include "angle.h"
+#include "scalar_lane.h"
+
+/* After the lane it is written over. */
+#include "angle_lanes.h"
 
 #include <math.h>
 #include <stdint.h>
 #include <string.h>
 
-/* The estimate itself, pw_angle_magnitude, is lanes.h's lane_angle_magnitude,
- * which the SIMD batch paths run on several directions at once. */
+/* The estimate itself: angle_lanes.h's, which the SIMD batch paths run on
+ * several directions at once. */
+double pw_angle_magnitude(double dx, double dy) { return lane_angle_magnitude(dx, dy); }
 
 /* The two floats around the estimate's bounds: equal when the rounding is certain. */
 static void rounding_bounds(double magnitude, float* below, float* above)

@@ -226,27 +226,24 @@ double pw_border_wrap(double place, double length)
     return place < 0 ? 0 : place;
 }
 
-/* The place of (x, y), a point on the rectangle. A point off it (no output of
- * pw_marker_place) takes the place where its ray from the centre meets it;
- * the centre itself and non-finite points take 0. */
-static double rectangle_place(const border* r, float fx, float fy)
+/* Where the ray from the centre through (x, y), not the centre, meets the
+ * rectangle. */
+static void rectangle_ray(const border* r, double x, double y, double* bx, double* by)
 {
-    if (!isfinite(fx) || !isfinite(fy))
-        return 0;
-    double x = clamp(fx, r->area.left, r->area.right), y = clamp(fy, r->area.top, r->area.bottom);
-    if (x > r->area.left && x < r->area.right && y > r->area.top && y < r->area.bottom) {
-        const double dx = x - r->area.centre_x, dy = y - r->area.centre_y;
-        if (dx == 0 && dy == 0)
-            return 0;
-        if (fabs(dx) * r->area.half_height >= fabs(dy) * r->area.half_width) {
-            x = dx < 0 ? r->area.left : r->area.right;
-            y = clamp(r->area.centre_y + r->area.half_width * (dy / fabs(dx)), r->area.top, r->area.bottom);
-        } else {
-            x = clamp(r->area.centre_x + r->area.half_height * (dx / fabs(dy)), r->area.left, r->area.right);
-            y = dy < 0 ? r->area.top : r->area.bottom;
-        }
+    const double dx = x - r->area.centre_x, dy = y - r->area.centre_y;
+    if (fabs(dx) * r->area.half_height >= fabs(dy) * r->area.half_width) {
+        *bx = dx < 0 ? r->area.left : r->area.right;
+        *by = clamp(r->area.centre_y + r->area.half_width * (dy / fabs(dx)), r->area.top, r->area.bottom);
+    } else {
+        *bx = clamp(r->area.centre_x + r->area.half_height * (dx / fabs(dy)), r->area.left, r->area.right);
+        *by = dy < 0 ? r->area.top : r->area.bottom;
     }
-    /* Each corner belongs to the side that starts there, clockwise. */
+}
+
+/* The place of (x, y), a point on the rectangle's sides. Each corner belongs
+ * to the side that starts there, clockwise. */
+static double rectangle_side_place(const border* r, double x, double y)
+{
     if (y == r->area.top && x < r->area.right)
         return x - r->area.left;
     if (x == r->area.right && y < r->area.bottom)
@@ -254,6 +251,23 @@ static double rectangle_place(const border* r, float fx, float fy)
     if (y == r->area.bottom && x > r->area.left)
         return r->width + r->height + (r->area.right - x);
     return pw_border_wrap(2 * r->width + r->height + (r->area.bottom - y), r->length);
+}
+
+/* The place of (x, y), a point on the rectangle. A point inside it takes the
+ * place where its ray from the centre meets it, a point outside that of the
+ * nearest point on it (no output of pw_marker_place is either); the centre
+ * itself and non-finite points take 0. */
+static double rectangle_place(const border* r, float fx, float fy)
+{
+    if (!isfinite(fx) || !isfinite(fy))
+        return 0;
+    double x = clamp(fx, r->area.left, r->area.right), y = clamp(fy, r->area.top, r->area.bottom);
+    if (x > r->area.left && x < r->area.right && y > r->area.top && y < r->area.bottom) {
+        if (x == r->area.centre_x && y == r->area.centre_y)
+            return 0;
+        rectangle_ray(r, x, y, &x, &y);
+    }
+    return rectangle_side_place(r, x, y);
 }
 
 /* The point at `place`, in [0, length): one coordinate is its side's exactly. */
@@ -279,7 +293,7 @@ static void rectangle_point(const border* r, double place, double* x, double* y)
  * of its ray from the centre, scaled to the unit circle; the centre and
  * non-finite points take 0. The quarters, clockwise from the top vertex:
  * top-right, bottom-right, bottom-left, top-left. */
-static double ellipse_place(const border* e, float fx, float fy)
+static double ellipse_place(const border* e, double fx, double fy)
 {
     const double ux = (fx - e->area.centre_x) * e->per_width, uy = (fy - e->area.centre_y) * e->per_height;
     const double r = sqrt(ux * ux + uy * uy);
@@ -411,4 +425,23 @@ int pw_border_places(const pw_marker_frame* frame, const pw_marker* markers, siz
         places[i] = usable ? pw_border_place(&b, m) : NAN;
     }
     return 1;
+}
+
+double pw_border_ray(const border* b, double x, double y, double* bx, double* by)
+{
+    if (b->ellipse) {
+        const double ux = (x - b->area.centre_x) * b->per_width, uy = (y - b->area.centre_y) * b->per_height;
+        const double r = sqrt(ux * ux + uy * uy);
+        *bx = clamp(b->area.centre_x + b->area.half_width * (ux / r), b->area.left, b->area.right);
+        *by = clamp(b->area.centre_y + b->area.half_height * (uy / r), b->area.top, b->area.bottom);
+        return ellipse_place(b, x, y);
+    }
+    /* A point on the sides is its own border point, as for rectangle_place. */
+    const int inside = x >= b->area.left && x <= b->area.right && y >= b->area.top && y <= b->area.bottom;
+    const int on_side = inside && (x == b->area.left || x == b->area.right || y == b->area.top || y == b->area.bottom);
+    *bx = x;
+    *by = y;
+    if (!on_side)
+        rectangle_ray(b, x, y, bx, by);
+    return rectangle_side_place(b, *bx, *by);
 }

@@ -56,6 +56,10 @@ double pw_border_place(const border* b, const pw_marker* m);
  * border (on the rectangle, one coordinate is its side's exactly). */
 void pw_border_point(const border* b, double place, double* x, double* y);
 
+/* Where the ray from the inner centre through (x, y) meets the border, and
+ * that point's place; (x, y) finite and not the centre. */
+double pw_border_ray(const border* b, double x, double y, double* bx, double* by);
+
 /* The bytes of `work` that pw_border_places needs. */
 size_t pw_border_places_work_size(void);
 

@@ -16,7 +16,7 @@
 #include <string.h>
 
 #ifndef PW_MARKER_VERSION_STRING
-#define PW_MARKER_VERSION_STRING "1.3.0"
+#define PW_MARKER_VERSION_STRING "1.4.0"
 #endif
 
 /* The marker for input that gives none: every field 0. */
@@ -62,32 +62,9 @@ static int prepare_view(const double model_view[16], const double projection[16]
     return 1;
 }
 
-/* The scalar path: one lane, plain double. */
-typedef double lane;
-typedef int lane_mask;
-#define LANES 1
-static lane lane_of(double value) { return value; }
-/* Through a mask of bits, so that the compiler keeps it free of branches: a
- * random mix of directions would mispredict them. */
-static lane lane_select(lane_mask mask, lane a, lane b)
-{
-    uint64_t bits_a, bits_b;
-    memcpy(&bits_a, &a, sizeof bits_a);
-    memcpy(&bits_b, &b, sizeof bits_b);
-    const uint64_t all = (uint64_t)0 - (uint64_t)(mask != 0), bits = (bits_a & all) | (bits_b & ~all);
-    double chosen;
-    memcpy(&chosen, &bits, sizeof chosen);
-    return chosen;
-}
-static lane_mask lane_not(lane_mask mask) { return !mask; }
-static lane_mask lane_and(lane_mask a, lane_mask b) { return a & b; }
-static lane lane_abs(lane value) { return fabs(value); }
-static lane lane_sqrt(lane value) { return sqrt(value); }
-static lane lane_to_float(lane value) { return (float)value; }
-static lane_mask lane_finite(lane value) { return fabs(value) <= DBL_MAX; }
-static int lane_any(lane_mask mask) { return mask; }
-static double lane_get(lane value, int i) { return (void)i, value; }
-static int lane_set_at(lane_mask mask, int i) { return (void)i, mask; }
+#include "scalar_lane.h"
+
+/* The unit scale of view.h, from m's exponent bits. */
 static lane lane_unit_scale(lane m)
 {
     uint64_t bits;
@@ -98,8 +75,6 @@ static lane lane_unit_scale(lane m)
     return scale;
 }
 #include "lanes.h"
-
-double pw_angle_magnitude(double dx, double dy) { return lane_angle_magnitude(dx, dy); }
 
 /* The marker for one target through a prepared view, its numbers as lanes. */
 static pw_marker place_in_view(const lane_view* l, const double target[3])

@@ -75,14 +75,16 @@ static fit_node leaf(unsigned char kind, double place, double max_move)
  * (forward), nor pushed on across the start to an earlier j (backward, which
  * adds T = the gaps of the whole cycle less the length), and T <= 0 itself
  * (Bellman and Ford's condition; each cycle of the constraint graph is one of
- * these paths closed through the bounds, or the cycle of gaps). */
-static int has_layout(const fit_node* root, double gap, double length)
+ * these paths closed through the bounds, or the cycle of gaps). `slack`
+ * takes in the roundings of the sums, so that a set that fits exactly, as
+ * markers pressed together by max_move do, is not refused by one of them. */
+static int has_layout(const fit_node* root, double gap, double length, double slack)
 {
     if (root->members <= 1)
         return 1;
     const size_t across = !(root->first == FIXED && root->last == FIXED);
     const double excess = (double)(root->pairs + across) * gap - length;
-    return root->forward <= 0 && excess <= 0 && root->backward + excess <= 0;
+    return root->forward <= slack && excess <= slack && root->backward + excess <= slack;
 }
 
 static int on_border(const pw_marker* m)
@@ -99,25 +101,137 @@ static int is_obstacle(const border* b, const pw_marker* m, double gap, double* 
         return 0;
     if ((double)m->x == b->area.centre_x && (double)m->y == b->area.centre_y)
         return 0;
-    *place = pw_border_place(b, m);
     double x, y;
-    pw_border_point(b, *place, &x, &y);
+    *place = pw_border_ray(b, m->x, m->y, &x, &y);
     const double dx = x - m->x, dy = y - m->y;
     return sqrt(dx * dx + dy * dy) <= gap;
 }
 
 /* The tree over the `n` slots of the members to be (`leaves` leaves, a
- * power of two; node k joins 2k and 2k + 1): all of them in, or only the
- * fixed ones. */
-static void build_tree(fit_node* tree, size_t leaves, const unsigned char* kind, const double* places, size_t n,
-                       int fixed_only, double max_move, double gap)
+ * power of two; node k joins 2k and 2k + 1), those with `in` set in. */
+static void build_tree(fit_node* tree, size_t leaves, const unsigned char* kind, const double* places,
+                       const unsigned char* in, size_t n, double max_move, double gap)
 {
-    for (size_t k = 0; k < leaves; ++k) {
-        const int in = k < n && (!fixed_only || kind[k] == FIXED);
-        tree[leaves + k] = leaf(in ? kind[k] : NOT_MEMBER, in ? places[k] : 0, max_move);
-    }
+    for (size_t k = 0; k < leaves; ++k)
+        tree[leaves + k] = k < n && in[k] ? leaf(kind[k], places[k], max_move) : leaf(NOT_MEMBER, 0, max_move);
     for (size_t k = leaves; k-- > 1;)
         tree[k] = join(&tree[2 * k], &tree[2 * k + 1], gap);
+}
+
+/* A member's bounds at `place`, and the gap it needs from its neighbour. */
+static double low_of(unsigned char kind, double place, double max_move)
+{
+    return kind == FIXED ? place : place - max_move;
+}
+
+static double high_of(unsigned char kind, double place, double max_move)
+{
+    return kind == FIXED ? place : place + max_move;
+}
+
+static double gap_between(unsigned char a, unsigned char b, double gap) { return a == FIXED && b == FIXED ? 0 : gap; }
+
+/* Whether slot k and the next one round the border can never come within
+ * the gap, wherever their bounds let them go. */
+static int breaks_after(const unsigned char* kind, const double* places, size_t n, size_t k, double max_move,
+                        double gap, double length)
+{
+    const size_t next = k + 1 < n ? k + 1 : 0;
+    const double after = next > k ? places[next] : places[next] + length;
+    return high_of(kind[k], places[k], max_move) + gap_between(kind[k], kind[next], gap) <
+        low_of(kind[next], after, max_move);
+}
+
+/* Which slots hold members: a bit a slot, and a bit a word of those, so
+ * that the members nearest a slot on either side are found by a few words'
+ * look. */
+typedef struct slot_bits {
+    uint64_t *word, *summary;
+    size_t words, summaries;
+} slot_bits;
+
+static size_t bits_words(size_t leaves) { return leaves / 64 + 1; }
+static size_t bits_summaries(size_t leaves) { return bits_words(leaves) / 64 + 1; }
+
+static void bits_set(slot_bits* b, size_t k)
+{
+    b->word[k / 64] |= UINT64_C(1) << (k % 64);
+    b->summary[k / 4096] |= UINT64_C(1) << (k / 64 % 64);
+}
+
+/* The highest and the lowest set bit of a nonzero word. */
+static unsigned highest_bit(uint64_t w)
+{
+    unsigned at = 0;
+    for (unsigned step = 32; step; step /= 2)
+        if (w >> step) {
+            w >>= step;
+            at += step;
+        }
+    return at;
+}
+
+static unsigned lowest_bit(uint64_t w) { return highest_bit(w & (~w + 1)); }
+
+/* The last word before word `w` (all of it) that has a bit, or SIZE_MAX. */
+static size_t word_before(const slot_bits* b, size_t w)
+{
+    for (size_t s = w / 64 + 1; s-- > 0;) {
+        uint64_t m = b->summary[s];
+        if (s == w / 64)
+            m &= (UINT64_C(1) << (w % 64)) - 1;
+        if (m)
+            return s * 64 + highest_bit(m);
+    }
+    return SIZE_MAX;
+}
+
+static size_t word_after(const slot_bits* b, size_t w)
+{
+    for (size_t s = w / 64; s < b->summaries; ++s) {
+        uint64_t m = b->summary[s];
+        if (s == w / 64)
+            m &= w % 64 == 63 ? 0 : ~((UINT64_C(2) << (w % 64)) - 1);
+        if (m)
+            return s * 64 + lowest_bit(m);
+    }
+    return SIZE_MAX;
+}
+
+/* The member slots nearest below and above slot k, or SIZE_MAX. */
+static size_t member_before(const slot_bits* b, size_t k)
+{
+    const uint64_t m = b->word[k / 64] & ((UINT64_C(1) << (k % 64)) - 1);
+    if (m)
+        return k / 64 * 64 + highest_bit(m);
+    const size_t w = word_before(b, k / 64);
+    return w == SIZE_MAX ? w : w * 64 + highest_bit(b->word[w]);
+}
+
+static size_t member_after(const slot_bits* b, size_t k)
+{
+    const uint64_t m = b->word[k / 64] & (k % 64 == 63 ? 0 : ~((UINT64_C(2) << (k % 64)) - 1));
+    if (m)
+        return k / 64 * 64 + lowest_bit(m);
+    const size_t w = word_after(b, k / 64);
+    return w == SIZE_MAX ? w : w * 64 + lowest_bit(b->word[w]);
+}
+
+/* How many levels up from slot k the tree first holds another member: the
+ * height at which the paths of k and its nearest member meet. */
+static size_t empty_levels(const slot_bits* b, size_t k, size_t leaves)
+{
+    size_t height = 0;
+    for (size_t p = leaves; p > 1; p /= 2)
+        ++height;
+    const size_t neighbours[2] = {member_before(b, k), member_after(b, k)};
+    size_t lowest = height;
+    for (int i = 0; i < 2; ++i)
+        if (neighbours[i] != SIZE_MAX) {
+            const size_t meet = highest_bit(neighbours[i] ^ k); /* they part below level meet + 1 */
+            lowest = meet < lowest ? meet : lowest;
+        }
+    return lowest;
 }
 
 /* The leaves of the tree: the smallest power of two at least `count`. */
@@ -135,6 +249,7 @@ static size_t leaves_for(size_t count)
  * solver's blocks and the shown markers' places; from RADIX_FROM markers on,
  * the sort's counters. */
 #define WITHIN_PER_MARKER (2 * sizeof(entry) + sizeof(double) + sizeof(size_t) + 2)
+#define BITS_BYTES(leaves) (8 * (bits_words(leaves) + bits_summaries(leaves)) + 8)
 #define WITHIN_EXTRA (sizeof(arc_table) + 3 * 8 + sizeof(size_t) * 256 * DIGITS)
 typedef char blocks_fit_in_the_tree[sizeof(fit_node) >= sizeof(bounded_block) ? 1 : -1];
 
@@ -142,7 +257,8 @@ size_t pw_marker_spread_within_work_size(size_t count)
 {
     if (count > (SIZE_MAX / 4) / sizeof(fit_node) || count > (SIZE_MAX - WITHIN_EXTRA) / 512)
         return SIZE_MAX;
-    const size_t own = WITHIN_EXTRA + count * WITHIN_PER_MARKER + 2 * leaves_for(count) * sizeof(fit_node);
+    const size_t leaves = leaves_for(count);
+    const size_t own = WITHIN_EXTRA + count * WITHIN_PER_MARKER + 2 * leaves * sizeof(fit_node) + BITS_BYTES(leaves);
     const size_t spread = pw_marker_spread_work_size(count);
     return spread > own ? spread : own;
 }
@@ -168,6 +284,7 @@ int pw_marker_spread_within(const pw_marker_frame* frame, float gap, float max_m
     fit_node* tree = (fit_node*)align8(counters + (size_t)256 * DIGITS);
     unsigned char* kind = (unsigned char*)(void*)(tree + 2 * leaves_for(count));
     unsigned char* shown = kind + count;
+    uint64_t* bit_words = (uint64_t*)align8(shown + count);
 
     /* The members to be: border markers and, if asked, obstacles, each with
      * its place as its key. */
@@ -203,42 +320,101 @@ int pw_marker_spread_within(const pw_marker_frame* frame, float gap, float max_m
         shown[k] = kind[k] == FIXED;
     }
 
-    /* If every member to be fits, all are shown; else the tree starts again
-     * from the obstacles alone and takes the border markers in priority
-     * order, each in if there is still a layout with it. */
+    /* Where even the widest moves cannot bring two neighbours within the gap,
+     * the border falls into runs that do not meet: a run whose members all
+     * fit has them all shown at once (the earliest positions, pushed on by
+     * the gaps, stay within the bounds); the others' border markers are
+     * taken in priority order, each in if the members still have a layout
+     * with it. Without such a break, the whole border is one run, tested as
+     * one in the tree. */
     const size_t leaves = leaves_for(n);
     const double move = max_move;
-    build_tree(tree, leaves, kind, places, n, 0, move, gap);
-    if (has_layout(&tree[1], gap, b.length)) {
-        memset(shown, 1, n);
-    } else {
-        build_tree(tree, leaves, kind, places, n, 1, move, gap);
-        /* The priority order, ties to the lower marker index: a stable sort
-         * by priority of the candidates laid out in index order. */
-        size_t candidates = 0;
-        for (size_t k = 0; k < n; ++k)
-            if (kind[k] == MOVING) {
-                spare[candidates].key = index[k];
-                spare[candidates++].index = k;
+    /* Far below the 1e-6 px within which either answer may come, far above
+     * the sums' roundings. */
+    const double slack = 0x1p-40 * (2 * b.length + gap);
+    size_t start = n; /* a slot just after a break, if any */
+    for (size_t k = 0; k < n && start == n; ++k)
+        if (n > 1 && breaks_after(kind, places, n, k, move, gap, b.length))
+            start = k + 1 < n ? k + 1 : 0;
+    size_t moving = 0;
+    for (size_t k = 0; k < n; ++k)
+        moving += kind[k] == MOVING;
+    if (start < n) {
+        for (size_t done = 0, k = start; done < n;) {
+            /* The run from slot k to the next break, and whether it fits. */
+            size_t length = 0;
+            int fits = 1;
+            double earliest = -INFINITY, lap = 0;
+            for (size_t j = k;; j = j + 1 < n ? j + 1 : 0) {
+                if (j == 0 && length > 0)
+                    lap = b.length;
+                const double place = places[j] + lap;
+                if (length > 0)
+                    earliest += gap_between(kind[j == 0 ? n - 1 : j - 1], kind[j], gap);
+                earliest = larger(earliest, low_of(kind[j], place, move));
+                fits = fits && earliest <= high_of(kind[j], place, move) + slack;
+                ++length;
+                if (length == n || breaks_after(kind, places, n, j, move, gap, b.length))
+                    break;
             }
-        pw_sort_entries(spare, sorted, candidates, counters);
-        for (size_t c = 0; c < candidates; ++c) {
-            const size_t k = spare[c].index;
-            sorted[c].key = order_key(priority ? -(double)priority[index[k]] : (double)markers[index[k]].distance);
-            sorted[c].index = k;
+            for (size_t i = 0, j = k; i < length; ++i, j = j + 1 < n ? j + 1 : 0)
+                shown[j] = shown[j] || fits;
+            done += length;
+            k = (k + length) % n;
         }
+    } else if (moving < 2 || (double)moving * gap <= b.length) {
+        /* One run: if every member to be fits, all are shown. */
+        memset(shown, 1, n);
+        build_tree(tree, leaves, kind, places, shown, n, move, gap);
+        if (!has_layout(&tree[1], gap, b.length, slack))
+            for (size_t k = 0; k < n; ++k)
+                shown[k] = kind[k] == FIXED;
+    }
+    size_t taken = 0;
+    for (size_t k = 0; k < n; ++k)
+        taken += kind[k] == MOVING && shown[k];
+    if (taken < moving) {
+        build_tree(tree, leaves, kind, places, shown, n, move, gap);
+        slot_bits bits = {bit_words, bit_words + bits_words(leaves), bits_words(leaves), bits_summaries(leaves)};
+        memset(bits.word, 0, 8 * (bits.words + bits.summaries));
+        for (size_t k = 0; k < n; ++k)
+            if (shown[k])
+                bits_set(&bits, k);
+        /* The priority order, ties to the lower marker index: a stable sort
+         * by priority of the candidates taken in index order (`spare` maps a
+         * marker's index to its slot meanwhile). */
+        for (size_t i = 0; i < count; ++i)
+            spare[i].key = 0;
+        for (size_t k = 0; k < n; ++k) {
+            spare[index[k]].key = kind[k] == MOVING && !shown[k];
+            spare[index[k]].index = k;
+        }
+        size_t candidates = 0;
+        for (size_t i = 0; i < count; ++i)
+            if (spare[i].key) {
+                sorted[candidates].key = order_key(priority ? -(double)priority[i] : (double)markers[i].distance);
+                sorted[candidates++].index = spare[i].index;
+            }
         pw_sort_entries(sorted, spare, candidates, counters);
-        size_t taken = 0;
         for (size_t c = 0; c < candidates; ++c) {
             const size_t k = sorted[c].index;
-            size_t at = leaves + k;
+            /* Each moving member needs the gap to the next one round the
+             * border: past that many, none has a layout (the test below would
+             * find so too). */
+            if (taken >= 1 && (double)(taken + 1) * gap > b.length + slack)
+                continue;
+            /* The path's nodes below the level where another member joins
+             * hold k alone; from there up, each joins the sibling's run. A
+             * run that already has no layout can only stay so: stop early. */
+            size_t at = (leaves + k) >> empty_levels(&bits, k, leaves);
             fit_node node = leaf(MOVING, places[k], move);
-            for (; at > 1; at /= 2)
+            for (; at > 1 && node.forward <= slack; at /= 2)
                 node = at % 2 ? join(&tree[at - 1], &node, gap) : join(&node, &tree[at + 1], gap);
-            if (!has_layout(&node, gap, b.length))
+            if (at > 1 || !has_layout(&node, gap, b.length, slack))
                 continue;
             shown[k] = 1;
             ++taken;
+            bits_set(&bits, k);
             at = leaves + k;
             tree[at] = leaf(MOVING, places[k], move);
             for (at /= 2; at >= 1; at /= 2)

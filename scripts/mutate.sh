@@ -27,7 +27,7 @@ Faults=(
     marker/lanes.h "r.dx = lane_select(beyond, (cx + w) * l->half_x - l->centre_x * w, r.dx);" "r.dx = lane_select(beyond, r.dx, (cx + w) * l->half_x - l->centre_x * w);" "a tiny w's overflow not caught"
     marker/lanes.h "huge = m > lane_of(0x1p1000)," "huge = m > lane_of(DBL_MAX)," "a direction near the largest double not brought in"
     marker/lanes.h "r.distance = lane_select(distance < lane_of(FLT_MAX), distance, lane_of(FLT_MAX));" "r.distance = distance;" "the distance not saturated"
-    marker/lanes.h "q01 = atan_q[0] + atan_q[1] * z," "q01 = atan_q[0] - atan_q[1] * z," "the arctangent's polynomial wrong"
+    marker/angle_lanes.h "q01 = atan_q[0] + atan_q[1] * z," "q01 = atan_q[0] - atan_q[1] * z," "the arctangent's polynomial wrong"
     marker/angle.c "rounded = side > 0 ? above : side < 0 ? below" "rounded = side > 0 ? below : side < 0 ? above" "a midpoint decided the wrong way"
     marker/simd.c "return (lane)((mask & (lane_mask)a) | (~mask & (lane_mask)b));" "return (lane)((mask & (lane_mask)b) | (~mask & (lane_mask)a));" "the SIMD select inverted"
     marker/frame.h "a.centre_x = (a.left + a.right) / 2;" "a.centre_x = frame->width / 2.0;" "the centre of the viewport, not of the inner area"

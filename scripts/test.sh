@@ -2,7 +2,7 @@
 # Installs what is missing, builds with warnings as errors and runs every test:
 # the layering and script checks, the GL-free tests, the in-process GL tests
 # and the real-window tests (each starts and stops its own Xvfb), the
-# exhaustive angle sweep and the random marker and spread runs, the soak, the same tests
+# exhaustive angle sweep and the random marker, spread and within runs, the soak, the same tests
 # again under AddressSanitizer and UBSan, a clang build, the marker library's
 # bits from builds made here (a copy in GNU mode with FMA, i686, aarch64 and
 # s390x under qemu-user) against the native ones, the web page in
@@ -17,6 +17,10 @@ source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 Need "${BuildPackages[@]}" clang clang-format clang-tidy shellcheck dpkg-dev file git lintian desktop-file-utils man-db \
      emscripten nodejs node-typescript chromium chromium-driver python3-selenium \
      g++-i686-linux-gnu g++-aarch64-linux-gnu g++-s390x-linux-gnu qemu-user
+# The fonts of the compared pictures (tests/fonts/fonts.conf), and others that
+# would take their place under the machine's own configuration: with them
+# installed, the pictures show that they come from those fonts alone.
+Need fonts-dejavu-core fonts-dejavu-extra fonts-noto-mono fonts-liberation fonts-noto-core
 # npm is Debian's package, or comes with a nodejs that bundles it.
 command -v npm >/dev/null || Need npm
 cd "$Root"
@@ -37,12 +41,12 @@ Build ci
 Step "tests: unit, gl, window"
 ctest --test-dir build -L 'unit|gl|window' -j "$Jobs" --output-on-failure --no-tests=error
 
-Step "tests: exhaustive angle sweep, 10^8 random marker views, 10^5 spread layouts and a ${SoakSeconds} s soak, side by side (about 11 minutes on 2 cores)"
+Step "tests: exhaustive angle sweep, 10^8 random marker views, 10^5 spread layouts, 10^5 within layouts and a ${SoakSeconds} s soak, side by side (about 11 minutes on 2 cores)"
 if ! ctest --test-dir build -L 'exhaustive|soak' -j 2 -V --no-tests=error >build/long-tests.log 2>&1; then
     cat build/long-tests.log
     exit 1
 fi
-grep -hE 'angles checked|angles against|angles through|marker cases|spread layouts|soak:|tests passed' build/long-tests.log
+grep -hE 'angles checked|angles against|angles through|marker cases|spread layouts|within layouts|soak:|tests passed' build/long-tests.log
 
 Step "tests under AddressSanitizer and UBSan: unit, gl, window (build and run, about 150 s on 2 cores)"
 Build ci-sanitize

@@ -3,8 +3,8 @@
 // background. The shades are the tests' own literals, apart from the viewer's.
 #pragma once
 
-#include "harness/image.h"
 #include "tests/oracle.h"
+#include "xdriver/image.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 // and a caption. Computed by the viewer's own frame and marker code.
 #pragma once
 
-#include "harness/image.h"
+#include "xdriver/image.h"
 
 #include <string>
 

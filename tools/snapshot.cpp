@@ -1,10 +1,10 @@
 // pathwick-snapshot: starts the pathwick beside it under a virtual X server of
 // its own, types a key sequence into its window, waits for a frame drawn after
 // the last key and saves the window as a PNG. Nothing is left running afterwards.
-#include "harness/session.h"
 #include "scene/keys.h"
 #include "scene/scene_state.h"
 #include "tools/explain.h"
+#include "xdriver/session.h"
 
 #include <strings.h>
 #include <sys/stat.h>

@@ -17,6 +17,7 @@ export type MarkerState = "none" | "on-screen" | "off-screen" | "behind";
  * `'hidden'` comes only from `spread`: no room on the border, drawn as part of the marker `shownAs` names. */
 export const STATES: readonly ["none", "on-screen", "off-screen", "behind", "hidden"];
 
+/** Its numbers are used as floats: one finite here but past a float's range (3.4e38) is a RangeError naming it. */
 export interface Frame {
     /** The viewport in pixels; not a positive finite number: every marker is `'none'`. */
     width: number;
@@ -39,7 +40,9 @@ export interface Marker {
 }
 
 /** A batch's markers, one element per target; `state` holds an index into `STATES`: 0 none, 1 on-screen,
- * 2 off-screen, 3 behind, and after `spread` 4 hidden. */
+ * 2 off-screen, 3 behind, and after `spread` 4 hidden. `spread` and `places` work on the markers that the last
+ * `placeMany` into these columns (their `state`) wrote, leaving the rest of longer columns; columns it never filled
+ * (made by hand, a `subarray`) count whole. */
 export interface Markers {
     state: Uint8Array;
     x: Float32Array;
@@ -48,10 +51,25 @@ export interface Markers {
     distance: Float32Array;
 }
 
+/** The options of the spread within bounds; any other name is a TypeError. */
+export interface SpreadOptions {
+    /** Pixels between neighbours along the border, 0 or more. */
+    gap: number;
+    /** How far a shown marker may move from its place along the border, 0 or more; `Infinity` (the default): no
+     * limit. */
+    maxMove?: number;
+    /** As `spread`'s `priority`. */
+    priority?: ArrayLike<number> | null;
+    /** `true`: an on-screen marker within `gap` pixels (straight-line) of the border point on its ray from the inner
+     * centre is an obstacle, fixed at that point's place, which the border markers keep `gap` clear of; it never
+     * changes. Default `false`. */
+    clearOfOnScreen?: boolean;
+}
+
 export interface MarkerLibrary {
     /** The marker for world-space `target` seen through `modelView` and `projection`, or none if it is null (not
-     * undefined: that throws). Throws a TypeError for an argument of the wrong kind or length; a non-finite number
-     * gives `'none'`. */
+     * undefined: that throws). Throws a TypeError for an argument of the wrong kind or length, or detached; a
+     * non-finite number gives `'none'`. Every call reads its arguments once, before the module runs. */
     place(modelView: Matrix, projection: Matrix | null, target: Point, frame: Frame): Marker;
     /** The markers of the `targets.length / 3` packed targets (x, y, z), each equal bit for bit to `place`'s;
      * fills `out` (each column at least that long) or returns new columns. Allocates nothing per marker. */
@@ -59,19 +77,30 @@ export interface MarkerLibrary {
               out?: Markers): Markers;
     /** A `Float32Array` for `count` targets in the module's own memory, which `placeMany` reads without copying it
      * in (coordinates beyond a float's precision go in a `Float64Array` of your own). One at a time: a later call
-     * replaces it, and the earlier array may be emptied. */
+     * replaces it, and the earlier array may be emptied. More than the module's 2 GB hold: a RangeError, changing
+     * nothing. */
     targets(count: number): Float32Array;
-    /** Lays out the border markers (off-screen and behind) of `out`, placeMany's columns for `frame` (all
-     * `out.state.length` of them), in place: no two closer than `gap` pixels along the border, in their order round
+    /** Lays out the border markers (off-screen and behind) of `out`, placeMany's columns for `frame` (its batch,
+     * see `Markers`), in place: no two closer than `gap` pixels along the border, in their order round
      * it, moved as little as possible (the least sum of squared moves), on the border; angle and distance stay. If
      * not all fit, those with the highest `priority` (one number a marker; none: the nearest first; NaN lowest) are
      * shown and the rest become 4, hidden, at the x and y of the nearest shown one. Returns shownAs: for each
      * marker, the index of the one that shows it (its own unless hidden), for count badges. The gap is along the
      * border, so across a corner markers are closer on screen. The same bits as the C library. Throws a TypeError for
-     * columns of the wrong kind, a frame without a positive finite size, a negative or non-finite gap, or
-     * priorities of the wrong length. Spreading no more markers than the last `targets(n)` holds never grows the
-     * module's memory; more may, which empties that array as a later `targets()` would. */
+     * columns of the wrong kind or detached, a frame without a positive finite size, a negative or non-finite gap, or
+     * priorities of the wrong length (any array-like of numbers, compared as floats), a RangeError for more markers
+     * than the module's memory holds; a failed call changes nothing. Spreading no more markers than the last
+     * `targets(n)` holds never grows the module's memory; more may, which empties that array. */
     spread(out: Markers, frame: Frame, gap: number, priority?: ArrayLike<number> | null): Int32Array;
+    /** The spread within bounds (`pw_marker_spread_within`): each shown marker stays within `maxMove` of its place;
+     * in priority order, a marker is shown if the shown ones still have a layout with it, else hidden. With only
+     * `gap`, the spread above, bit for bit. Throws as it does, and a TypeError naming a bad option. For a steady
+     * layout, give the markers shown in the last frame a priority bonus. */
+    spread(out: Markers, frame: Frame, options: SpreadOptions): Int32Array;
+    /** Each marker of `out`'s batch's place: pixels along the inner area's border (the ellipse's arc), from where
+     * the ray from the inner centre towards its top-left corner meets it, clockwise on screen (y down: rightwards
+     * along the top), in [0, length). NaN for one not off-screen or behind, or with no border. Throws as `spread`. */
+    places(out: Markers, frame: Frame): Float64Array;
     /** The library's version, "MAJOR.MINOR.PATCH". */
     readonly version: string;
     /** Whether this instance runs the module built for WebAssembly SIMD; both modules give the same bits. */

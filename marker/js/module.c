@@ -1,12 +1,15 @@
 /* What the JavaScript module calls in the WebAssembly build, beside the
  * library's own functions: one marker into a struct the loader reads, a batch
- * written as columns, which JavaScript reads as typed arrays, and the spread
- * of such columns in place. The placing calls take the double entry points:
+ * written as columns, which JavaScript reads as typed arrays, the two spreads
+ * of such columns in place, and their places along the border. The placing
+ * calls take the double entry points:
  * JavaScript's numbers are doubles, and a float widens to a double exactly, so
  * float input still gets the float calls' bits. */
-#include "../arithmetic.h"
+#include "arithmetic.h"
 
 #include "pathwick/marker.h"
+
+#include "border.h"
 
 #include <stdint.h>
 
@@ -56,14 +59,45 @@ PW_MARKER_API void pw_marker_js_place_columns(const double model_view[16], const
     }
 }
 
-/* The bytes pw_marker_js_spread needs at `work` for `count` markers: their
- * structs, then the library's work. */
-PW_MARKER_API size_t pw_marker_js_spread_work_size(size_t count)
+/* The bytes the columns' calls below need at `work` for `count` markers:
+ * their structs, then the most that pw_marker_spread, pw_marker_spread_within
+ * or pw_border_places (after `count` places) needs; SIZE_MAX if a size_t
+ * cannot count them. The loader reads it as unsigned. */
+PW_MARKER_API size_t pw_marker_js_work_size(size_t count)
 {
-    const size_t library = pw_marker_spread_work_size(count);
-    if (library == SIZE_MAX || count > (SIZE_MAX - library) / sizeof(pw_marker))
+    const size_t spread = pw_marker_spread_work_size(count), within = pw_marker_spread_within_work_size(count);
+    if (spread == SIZE_MAX || within == SIZE_MAX || count > SIZE_MAX / (sizeof(pw_marker) + sizeof(double)))
+        return SIZE_MAX;
+    const size_t places = count * sizeof(double) + pw_border_places_work_size();
+    const size_t library = spread > within ? (spread > places ? spread : places) : (within > places ? within : places);
+    if (library > SIZE_MAX - count * sizeof(pw_marker))
         return SIZE_MAX;
     return count * sizeof(pw_marker) + library;
+}
+
+/* The `count` markers of the columns as structs at `work`, if `work_size`
+ * holds them; NULL if not. */
+static pw_marker* gather(size_t count, const unsigned char* state, const float* x, const float* y, const float* angle,
+                         const float* distance, void* work, size_t work_size)
+{
+    if (count > work_size / sizeof(pw_marker))
+        return NULL;
+    pw_marker* markers = (pw_marker*)work;
+    for (size_t i = 0; i < count; ++i) {
+        const pw_marker m = {(pw_marker_state)state[i], x[i], y[i], angle ? angle[i] : 0, distance ? distance[i] : 0};
+        markers[i] = m;
+    }
+    return markers;
+}
+
+/* What a spread changed, back into the columns: state, x and y. */
+static void scatter(size_t count, const pw_marker* markers, unsigned char* state, float* x, float* y)
+{
+    for (size_t i = 0; i < count; ++i) {
+        state[i] = (unsigned char)markers[i].state;
+        x[i] = markers[i].x;
+        y[i] = markers[i].y;
+    }
 }
 
 /* pw_marker_spread over `count` markers given as columns, which it updates in
@@ -72,21 +106,42 @@ PW_MARKER_API int pw_marker_js_spread(const pw_marker_frame* frame, float gap, s
                                       float* x, float* y, const float* angle, const float* distance,
                                       const float* priority, size_t* shown_as, void* work, size_t work_size)
 {
-    pw_marker* markers = (pw_marker*)work;
-    const size_t structs = count * sizeof(pw_marker);
-    if (work_size < structs)
+    pw_marker* markers = gather(count, state, x, y, angle, distance, work, work_size);
+    if (!markers)
         return 0;
-    for (size_t i = 0; i < count; ++i) {
-        const pw_marker m = {(pw_marker_state)state[i], x[i], y[i], angle[i], distance[i]};
-        markers[i] = m;
-    }
+    const size_t structs = count * sizeof(pw_marker);
     const int done = pw_marker_spread(frame, gap, markers, count, priority, shown_as, (unsigned char*)work + structs,
                                       work_size - structs);
     if (done)
-        for (size_t i = 0; i < count; ++i) {
-            state[i] = (unsigned char)markers[i].state;
-            x[i] = markers[i].x;
-            y[i] = markers[i].y;
-        }
+        scatter(count, markers, state, x, y);
     return done;
+}
+
+/* pw_marker_spread_within over columns, as pw_marker_js_spread. */
+PW_MARKER_API int pw_marker_js_spread_within(const pw_marker_frame* frame, float gap, float max_move, unsigned flags,
+                                             size_t count, unsigned char* state, float* x, float* y, const float* angle,
+                                             const float* distance, const float* priority, size_t* shown_as, void* work,
+                                             size_t work_size)
+{
+    pw_marker* markers = gather(count, state, x, y, angle, distance, work, work_size);
+    if (!markers)
+        return 0;
+    const size_t structs = count * sizeof(pw_marker);
+    const int done = pw_marker_spread_within(frame, gap, max_move, flags, markers, count, priority, shown_as,
+                                             (unsigned char*)work + structs, work_size - structs);
+    if (done)
+        scatter(count, markers, state, x, y);
+    return done;
+}
+
+/* pw_border_places over columns: each marker's place into `places`, NaN
+ * for one not on the border; returns its result. */
+PW_MARKER_API int pw_marker_js_places(const pw_marker_frame* frame, size_t count, const unsigned char* state,
+                                      const float* x, const float* y, double* places, void* work, size_t work_size)
+{
+    const pw_marker* markers = gather(count, state, x, y, NULL, NULL, work, work_size);
+    if (!markers)
+        return 0;
+    const size_t structs = count * sizeof(pw_marker);
+    return pw_border_places(frame, markers, count, places, (unsigned char*)work + structs, work_size - structs);
 }

@@ -1,8 +1,8 @@
-// The README's section on the marker library against what it shows: the C
+// The marker library's documents against what they show: the README's C
 // example is docs/example.c word for word and prints the output shown under
-// it, and the library's pictures are still what marker-pictures draws.
-#include "harness/image.h"
-#include "harness/process.h"
+// it, and the library guide's pictures are still what marker-pictures draws.
+#include "xdriver/image.h"
+#include "xdriver/process.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -24,6 +24,7 @@ std::string ReadText(const std::string& Path)
 }
 
 const std::string Readme = ReadText(PATHWICK_SOURCE_DIR "/README.md");
+const std::string Guide = ReadText(PATHWICK_SOURCE_DIR "/docs/library.md");
 
 // The body of the first fenced block in the README that opens with `Fence`
 // at or after `From`, and where it ends; empty if there is none.
@@ -80,7 +81,8 @@ TEST(ReadmeMarkerPictures, StillMatchTheProgram)
         (std::filesystem::temp_directory_path() / ("pathwick-docs-test." + std::to_string(getpid()))).string();
     std::filesystem::create_directory(Folder);
     const ProgramRun Drawn = RunProgram(PATHWICK_MARKER_PICTURES, {Folder});
-    const std::string Names[] = {"library-states.png", "library-mirror.png", "library-spread.png"};
+    const std::string Names[] = {"library-states.png", "library-mirror.png", "library-spread.png",
+                                 "library-within.png"};
     Image Fresh[std::size(Names)];
     for (size_t i = 0; i < std::size(Names); ++i)
         Fresh[i] = ReadPng(Folder + "/" + Names[i]);
@@ -88,7 +90,7 @@ TEST(ReadmeMarkerPictures, StillMatchTheProgram)
     ASSERT_TRUE(Drawn.Exited && Drawn.Status == 0) << Drawn.Output;
     for (size_t i = 0; i < std::size(Names); ++i) {
         const std::string& Name = Names[i];
-        EXPECT_NE(Readme.find("](docs/" + Name + ")"), std::string::npos) << "the README does not show " << Name;
+        EXPECT_NE(Guide.find("](" + Name + ")"), std::string::npos) << "docs/library.md does not show " << Name;
         const Image Committed = ReadPng(PATHWICK_SOURCE_DIR "/docs/" + Name);
         ASSERT_GT(Fresh[i].Width, 0) << Name << " was not drawn";
         ASSERT_GT(Committed.Width, 0) << "docs/" << Name << " is missing";
@@ -98,7 +100,8 @@ TEST(ReadmeMarkerPictures, StillMatchTheProgram)
         for (size_t p = 0; p < Committed.Pixels.size(); ++p)
             Differ += !(Fresh[i].Pixels[p] == Committed.Pixels[p]);
         EXPECT_EQ(Differ, 0) << "docs/" << Name << ": " << Differ
-                             << " pixels differ from a fresh drawing; redraw with marker-pictures docs";
+                             << " pixels differ from a fresh drawing; redraw with "
+                                "FONTCONFIG_FILE=tests/fonts/fonts.conf marker-pictures docs";
     }
 }
 

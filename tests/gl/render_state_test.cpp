@@ -1,10 +1,10 @@
 // The frame's contract with OpenGL, checked in-process in a GLUT window on a
 // virtual X server of the test's own: the matrix mode and both matrix stacks
 // are as they were after a frame, and no window size puts a NaN in the projection.
-#include "harness/display.h"
 #include "render/frame.h"
 #include "scene/scene_state.h"
 #include "tests/oracle.h"
+#include "xdriver/display.h"
 
 #include <GL/freeglut.h>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // The key syntax shared by pathwick-snapshot and the window tests.
-#include "harness/keys.h"
+#include "xdriver/keys.h"
 
 #include <gtest/gtest.h>
 

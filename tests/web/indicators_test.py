@@ -5,11 +5,17 @@ Serves the web build's folder on 127.0.0.1, opens indicators.html in headless
 Chromium through Selenium, turns the camera with keys and, on a phone, with
 taps on its buttons, and finds each target's arrow or dot on the canvas by its
 colour. The C library, asked through marker_answers with the page's own
-matrices, targets and frame, says where each must be: placed, or spread along
-the border with the page's gap, the hidden ones not drawn and counted in a
-badge by the arrow that shows them; an arrow behind must be hollow, one in
-front filled. The camera must be where the keys turned it, and the page's
-screenshot must still look as docs/indicators-page.png shows it. Also checked:
+matrices, targets, frame and priorities, says where each must be: placed, or
+spread along the border within the page's gap, max_move and clear of the
+dots, the hidden ones not drawn and counted in a badge by the arrow that
+shows them; an arrow behind must be hollow, one in front filled. After every
+key the priorities must give the page's bonus to what the view before drew.
+From the boxes the page says it drew, checked against the canvas's pixels,
+nothing it draws (arrows, dots, distance labels, badges) may overlap anything
+else, in every view that spreads, upright and on its side on a phone; a dot
+that would cover a nearer one's is drawn as part of it, in its badge. The
+camera must be where the keys turned it, and the page's screenshot must still
+look as docs/indicators-page.png shows it. Also checked:
 keys do nothing unless the view has the focus, Tab moves the focus in and
 out, a phone upright and on its side shows the view and every button at once,
 each big enough for a finger, with arrows as large in CSS pixels as on the
@@ -55,8 +61,10 @@ SEQUENCES = [
     ("turned round, the ellipse, not spread", Keys.ARROW_LEFT * 18 + "es"),
     ("looking down and right, spread again", Keys.ARROW_DOWN * 4 + Keys.ARROW_RIGHT * 4 + "ss"),
 ]
-# Pure white is the badges' alone.
+# Pure white is the badges' alone, this grey the distance labels'.
 BADGE = "#ffffff"
+LABEL = 0xe8e8e8
+STATE_NAMES = ["none", "on screen", "off screen", "behind", "hidden"]
 
 # The canvas's pixels, read through a copy: the browser warns against reading
 # one canvas again and again.
@@ -88,20 +96,35 @@ const under = points.map(([x, y, k]) => {
 return [found.map(([n, x, y]) => [n, n ? x / n : 0, n ? y / n : 0]), under];
 """
 
-# Where the pure white pixels are, as a count within `reach` of each of
-# `centres` and a count of those near none.
-FIND_BADGES = READ_CANVAS + """
-const [centres, reach] = arguments;
-const near = centres.map(() => 0);
-let stray = 0;
+# The bounding box, in device pixels, of each of `colours`' pixels that are
+# exactly that colour, [left, top, right, bottom] or null; the pure white
+# pixels in each badge's box; and of the white and the labels' grey, those
+# that lie in none of their own boxes.
+FIND_EXTENTS = READ_CANVAS + """
+const [colours, badgeBoxes, labelBoxes, label] = arguments;
+const index = new Map(colours.map((c, k) => [parseInt(c.substr(1), 16), k]));
+const extents = colours.map(() => null);
+const within = ([l, t, r, b], x, y) => x >= l && x <= r && y >= t && y <= b;
+const inside = (boxes, x, y) => boxes.some((box) => within(box, x, y));
+const white = badgeBoxes.map(() => 0);
+let strayWhite = 0, strayLabel = 0;
 for (let i = 0; i < pixels.length; i += 4) {
-    if (pixels[i] !== 255 || pixels[i + 1] !== 255 || pixels[i + 2] !== 255 || pixels[i + 3] !== 255) continue;
-    const x = i / 4 % canvas.width + 0.5, y = Math.floor(i / 4 / canvas.width) + 0.5;
-    let any = false;
-    centres.forEach(([cx, cy], k) => { if (Math.hypot(x - cx, y - cy) < reach) { near[k]++; any = true; } });
-    stray += !any;
+    if (pixels[i + 3] !== 255) continue;
+    const rgb = pixels[i] << 16 | pixels[i + 1] << 8 | pixels[i + 2];
+    const x = i / 4 % canvas.width, y = Math.floor(i / 4 / canvas.width);
+    if (rgb === 0xffffff) {
+        badgeBoxes.forEach((box, k) => { white[k] += within(box, x + 0.5, y + 0.5); });
+        strayWhite += !inside(badgeBoxes, x + 0.5, y + 0.5);
+        continue;
+    }
+    if (rgb === label) { strayLabel += !inside(labelBoxes, x + 0.5, y + 0.5); continue; }
+    const k = index.get(rgb);
+    if (k === undefined) continue;
+    const e = extents[k];
+    extents[k] = e ? [Math.min(e[0], x), Math.min(e[1], y), Math.max(e[2], x + 1), Math.max(e[3], y + 1)]
+                   : [x, y, x + 1, y + 1];
 }
-return [near, stray];
+return [extents, white, strayWhite, strayLabel];
 """
 
 LAYOUT = """
@@ -138,8 +161,9 @@ def answer(answers, mode, lines):
 
 def c_markers(answers, view):
     """The C library's markers for the page's targets through the page's view:
-    placed, then spread with the page's gap if it spreads. Each has its state,
-    x, y, angle and distance, and the index of the marker that shows it."""
+    placed, then, if it spreads, spread within the page's max_move and clear of
+    the markers on screen, with the page's gap and priorities. Each has its
+    state, x, y, angle and distance, and the index of the marker that shows it."""
     lines = []
     for i in range(0, len(view["targets"]), 3):
         words = [bits(v) for v in view["modelView"] + view["projection"] + view["targets"][i:i + 3]]
@@ -149,18 +173,45 @@ def c_markers(answers, view):
                for i, (state, words) in enumerate(placed) for x, y, angle, distance in [floats(words)]]
     if view["gap"] is None:
         return markers
-    layout = frame_words(view["frame"]) + [bits(view["gap"]), str(len(placed)), "-"]
-    for state, words in placed:
-        layout += [str(state), *words]
-    words = answer(answers, "--layouts", [" ".join(layout)])[0]
+    layout = frame_words(view["frame"]) + [bits(view["gap"]), bits(view["maxMove"]), "1", str(len(placed)), "P"]
+    for (state, words), priority in zip(placed, view["priority"]):
+        layout += [str(state), *words, bits(priority)]
+    words = answer(answers, "--within-layouts", [" ".join(layout)])[0]
     after = words[words.index("=") + 1:]
     if after[0] != "1":
-        fail(f"pw_marker_spread refused the page's layout: {' '.join(layout)}")
+        fail(f"pw_marker_spread_within refused the page's layout: {' '.join(layout)}")
     for i, m in enumerate(markers):
         state, x, y, shown_as = after[1 + 4 * i:5 + 4 * i]
         m["state"], m["shown_as"] = int(state), int(shown_as)
         m["x"], m["y"] = floats([x, y])
     return markers
+
+
+def check_priorities(name, view, markers, before):
+    """The page's hysteresis: each target's priority is 1 / its distance, twice
+    that if the view before drew it (a dot or an arrow), as a float; before
+    the first key, or after a redraw of the same view, its own drawing counts."""
+    drawn = lambda ms: [m["state"] in (1, 2, 3) for m in ms]
+    def expected(was):
+        return [bits((2 if w else 1) / m["distance"]) if m["distance"] > 0 else bits(0) for m, w in zip(markers, was)]
+    said = [bits(p) for p in view["priority"]]
+    choices = [drawn(markers)] + ([drawn(before)] if before else [[False] * len(markers)])
+    if all(said != expected(was) for was in choices):
+        wrong = next(i for i, (a, b) in enumerate(zip(said, expected(choices[-1]))) if a != b)
+        fail(f"{name}: the page's priorities do not give a bonus of 2 to what it drew before: target {wrong} "
+             f"at distance {markers[wrong]['distance']} has {view['priority'][wrong]}")
+
+
+def type_checked(driver, answers, name, element, keys):
+    """Types `keys` into `element` one at a time, checking the page's priorities after each."""
+    before = None
+    for k in range(len(keys) + 1):
+        if k:
+            element.send_keys(keys[k - 1])
+        view = view_of(driver)
+        markers = c_markers(answers, view)
+        check_priorities(f"{name}, after {k} keys", view, markers, before)
+        before = markers
 
 
 def expected_model_view(yaw, pitch):
@@ -212,11 +263,13 @@ def check_markers(driver, answers, name, keys):
     points = [[m["x"] * sx, m["y"] * sy, i] for i, m in enumerate(markers)]
     found, under = driver.execute_script(FIND_COLOURS, colours, points)
     checked = 0
+    merged = check_merged(name, view, markers)
     for i, (m, (count, x, y)) in enumerate(zip(markers, found)):
         what = f"{name}: target {i} ({colours[i]})"
-        if m["state"] in (0, 4):
+        if m["state"] in (0, 4) or i in merged:
             if count:
-                kind = "hides it" if m["state"] else "has no marker"
+                kind = "has its dot under a nearer one's" if i in merged else "hides it" if m["state"] else \
+                    "has no marker"
                 fail(f"{what}: the C library {kind}, the canvas has {count} pixels of it")
             continue
         # Another marker close by may cover part of this one (labels go under them).
@@ -236,14 +289,89 @@ def check_markers(driver, answers, name, keys):
     if 2 * checked < len(drawn) if spread else checked < 5:
         fail(f"{name}: only {checked} of {len(drawn)} markers stand clear enough of the others to check")
     # The badges: the count the page drew by each arrow, and its white pixels near that arrow alone.
-    hidden = [sum(1 for o in markers if o["shown_as"] == i and o is not m) for i, m in enumerate(markers)]
+    hidden = [sum(1 for o in markers if o["shown_as"] == i and o is not m) +
+              sum(1 for j in merged if merged[j] == i) for i, m in enumerate(markers)]
     if view["badges"] != hidden:
-        fail(f"{name}: the page's badges count {view['badges']}, the C library's shown_as {hidden}")
-    showing = [i for i, n in enumerate(hidden) if n]
-    near, stray = driver.execute_script(FIND_BADGES, [points[i][:2] for i in showing], 80 * sx)
-    if stray or any(n < 40 * sx * sy for n in near):
-        fail(f"{name}: badge pixels: {near} by the {len(showing)} arrows that show hidden ones, {stray} elsewhere")
-    return checked, sum(hidden)
+        fail(f"{name}: the page's badges count {view['badges']}, the C library's shown_as and the dots drawn as "
+             f"part of others {hidden}")
+    labels = check_boxes(driver, name, view, markers, merged)
+    return checked, sum(hidden), labels, len(drawn) - len(merged)
+
+
+def overlap(a, b):
+    """How far two boxes [left, top, right, bottom] overlap: the lesser of their overlaps across and down."""
+    return min(a[2], b[2]) - max(a[0], b[0]), min(a[3], b[3]) - max(a[1], b[1])
+
+
+def check_merged(name, view, markers):
+    """The dots the page drew as part of another: each on screen, under the
+    dot of a nearer target (their dots' boxes overlap) that the page drew, and
+    every dot that overlaps a nearer drawn one so drawn; returns them, each
+    with the target that shows it."""
+    merged = {i: r for i, r in enumerate(view["mergedInto"]) if r >= 0}
+    near = lambda i, j: abs(markers[i]["x"] - markers[j]["x"]) < 12 and abs(markers[i]["y"] - markers[j]["y"]) < 12
+    for i, r in merged.items():
+        if markers[i]["state"] != 1 or markers[r]["state"] != 1 or r in merged or not near(i, r) or \
+                (markers[r]["distance"], r) > (markers[i]["distance"], i):
+            fail(f"{name}: the page draws target {i}'s dot as part of target {r}'s, which is not a nearer dot "
+                 f"that it would cover")
+    dots = sorted((m["distance"], i) for i, m in enumerate(markers) if m["state"] == 1)
+    for k, (_, i) in enumerate(dots):
+        if i not in merged and any(near(i, j) and j not in merged for _, j in dots[:k]):
+            fail(f"{name}: target {i}'s dot covers a nearer one's, and the page draws both")
+    return merged
+
+
+def check_boxes(driver, name, view, markers, merged):
+    """The boxes the page says it drew: one arrow or dot for each marker it
+    draws, every pixel of that marker's colour inside it, every label's and
+    badge's pixels inside their boxes, a badge by each arrow or dot that shows
+    others, and, spread, no two boxes overlapping (not spread, the arrows pile
+    up, but no label, badge or dot covers anything); returns the labels drawn."""
+    boxes, sx, sy = view["boxes"], *view["scale"]
+    own = {}
+    for b in boxes:
+        if b["kind"] in ("arrow", "dot"):
+            if b["target"] in own:
+                fail(f"{name}: the page drew target {b['target']} twice")
+            own[b["target"]] = b
+    for i, m in enumerate(markers):
+        kind = None if i in merged else {1: "dot", 2: "arrow", 3: "arrow"}.get(m["state"])
+        if (own[i]["kind"] if i in own else None) != kind:
+            fail(f"{name}: target {i} ({STATE_NAMES[m['state']]} in C) is drawn as {own.get(i, {}).get('kind')}")
+    showing = {i for i, m in enumerate(markers) for o in markers if o["shown_as"] == i and o is not m} | \
+        set(merged.values())
+    badged = {b["target"] for b in boxes if b["kind"] == "badge"}
+    if badged != showing:
+        fail(f"{name}: badges by targets {sorted(badged)}, but targets {sorted(showing)} show hidden ones")
+    device = lambda b: [b[0] * sx, b[1] * sy, b[2] * sx, b[3] * sy]
+    badges = [b for b in boxes if b["kind"] == "badge"]
+    extents, white, stray_white, stray_label = driver.execute_script(
+        FIND_EXTENTS, view["colours"], [device(b["box"]) for b in badges],
+        [device(b["box"]) for b in boxes if b["kind"] == "label"], LABEL)
+    for b, n in zip(badges, white):
+        m = markers[b["target"]]
+        left, top, right, bottom = b["box"]
+        reach = math.hypot(max(left - m["x"], 0, m["x"] - right), max(top - m["y"], 0, m["y"] - bottom))
+        if n < 40 * sx * sy or reach > 50:
+            fail(f"{name}: the badge of target {b['target']} has {n} white pixels, {reach:.1f} px from its arrow")
+    for i, b in own.items():
+        drawn, allowed = extents[i], device(b["box"])
+        if drawn and (drawn[0] < allowed[0] - 1 or drawn[1] < allowed[1] - 1 or drawn[2] > allowed[2] + 1 or
+                      drawn[3] > allowed[3] + 1):
+            fail(f"{name}: target {i}'s {b['kind']} covers device pixels {drawn}, outside its box {allowed}")
+    if stray_white or stray_label:
+        fail(f"{name}: {stray_white} badge pixels and {stray_label} label pixels outside the boxes the page drew")
+    spread = view["gap"] is not None
+    for k, a in enumerate(boxes):
+        for b in boxes[:k]:
+            if not spread and "arrow" in (a["kind"], b["kind"]) and {a["kind"], b["kind"]} <= {"arrow", "dot"}:
+                continue
+            across, down = overlap(a["box"], b["box"])
+            if across > 0 and down > 0:
+                fail(f"{name}: the {a['kind']} of target {a['target']} at {[round(v, 1) for v in a['box']]} "
+                     f"overlaps the {b['kind']} of target {b['target']} at {[round(v, 1) for v in b['box']]}")
+    return sum(b["kind"] == "label" for b in boxes)
 
 
 def check_focus(driver, url):
@@ -315,7 +443,8 @@ def button(driver, name):
 def check_phone(driver, url, axe, answers):
     """A phone: upright and on its side, the view and every button at once;
     taps on the buttons turn the camera and switch spreading and the shape,
-    the markers where the C library puts them at 3 device pixels a CSS pixel;
+    the markers where the C library puts them at 3 device pixels a CSS pixel,
+    upright and on its side;
     a held turn repeats, and stops when its finger lifts or slides off."""
     emulate(driver, PHONE, touch=True)
     open_page(driver, url)
@@ -356,6 +485,11 @@ def check_phone(driver, url, axe, answers):
     open_page(driver, url)
     check_fits(driver, ON_ITS_SIDE, True)
     require_accessible(driver, axe, "the page on a phone on its side")
+    names = ("turn left", "turn left", "look down")
+    for name in names:
+        touch(driver, button(driver, name))
+    counts.append(check_markers(driver, answers, f"a phone on its side, after taps on {', '.join(names)}",
+                                "".join(BUTTONS[name] for name in names)))
     emulate(driver, NARROWEST, touch=True)
     open_page(driver, url)
     check_fits(driver, NARROWEST, False)
@@ -394,8 +528,7 @@ def main():
             open_page(driver, url)
             view = driver.find_element("id", "view")
             view.click()
-            if keys:
-                view.send_keys(keys)
+            type_checked(driver, arguments.answers, name, view, keys)
             counts.append(check_markers(driver, arguments.answers, name, keys))
             quiet_console(driver, name)
             if name == SEQUENCES[1][0]:
@@ -420,8 +553,10 @@ def main():
     if subprocess.run([arguments.check, "same", fresh, PAGE_PICTURE]).returncode != 0:
         fail(f"the page no longer looks as {os.path.relpath(PAGE_PICTURE, SOURCE)} shows it; if it should, "
              f"look at {fresh} and copy it there")
-    print(f"indicators: {len(counts)} views, {sum(c for c, _ in counts)} markers where the C library puts them "
-          f"({', '.join(str(c) for c, _ in counts)}), {sum(h for _, h in counts)} hidden ones in badges; focus, "
+    print(f"indicators: {len(counts)} views, {sum(c[0] for c in counts)} markers where the C library puts them "
+          f"({', '.join(str(c[0]) for c in counts)}), {sum(c[1] for c in counts)} hidden ones in badges, "
+          f"{sum(c[2] for c in counts)} distance labels for {sum(c[3] for c in counts)} markers drawn, nothing "
+          f"drawn over anything else where spread; focus, "
           f"Tab, a phone, a {NARROWEST[0]} pixel screen, a quiet console and axe-core seen")
 
 

@@ -7,11 +7,11 @@
 // and none allowed for the extra pictures (taps, a restart, a file).
 // "web_check same FRESH COMMITTED" holds a fresh picture of the page against
 // the README's, within the limits of the README's other pictures.
-#include "harness/image.h"
-#include "harness/keys.h"
 #include "tests/oracle.h"
 #include "tests/probe.h"
 #include "tests/window/sequences.h"
+#include "xdriver/image.h"
+#include "xdriver/keys.h"
 
 #include <cmath>
 #include <cstdio>

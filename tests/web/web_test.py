@@ -57,7 +57,7 @@ CONTROLS = ("tilt up", "tilt down", "turn left", "turn right", "step forward", "
 # X's default key repeat, which a held control copies.
 REPEAT_DELAY, REPEAT_INTERVAL = 0.660, 0.040
 
-# Key names of the harness's key syntax, as Selenium types them.
+# Key names of xdriver's key syntax, as Selenium types them.
 NAMED_KEYS = {"space": " ", "Return": Keys.RETURN, "Left": Keys.LEFT, "Right": Keys.RIGHT,
               "Up": Keys.UP, "Down": Keys.DOWN}
 

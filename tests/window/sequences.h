@@ -9,7 +9,7 @@
 
 struct Sequence {
     std::string Name;
-    std::string Keys; // in the harness's key syntax
+    std::string Keys; // in xdriver's key syntax
 };
 
 // How GoogleTest shows one in a test's name and messages.

@@ -2,10 +2,10 @@
 // camera it reports, its caption beside the construction, what it leaves running,
 // and the README's pictures, which must still be what the commands beside
 // them make.
-#include "harness/image.h"
-#include "harness/process.h"
 #include "tests/oracle.h"
 #include "tests/probe.h"
+#include "xdriver/image.h"
+#include "xdriver/process.h"
 
 #include <dirent.h>
 #include <gtest/gtest.h>
@@ -491,28 +491,43 @@ TEST(Snapshot, LeavesNothingRunningWhenStopped)
     }
 }
 
-// A viewer that starts a child of its own, here a wrapper script in its place,
-// leaves nothing behind either: not when the tool ends as it should, nor when
-// it is stopped with Ctrl-C or SIGTERM while the viewer runs.
+// A copy of the tool in `Folder`, beside a wrapper in the viewer's place that
+// starts a child of its own (its process id goes to child.pid) and then the
+// viewer; the tool runs the pathwick beside itself.
+std::string ToolWithAViewerThatStartsAChild(const Scratch& Folder)
+{
+    std::filesystem::copy_file(PATHWICK_SNAPSHOT, Folder / "pathwick-snapshot");
+    const std::string Wrapper = Folder.Write("pathwick",
+                                             "#!/bin/sh\nsleep 300 &\necho $! > '" + (Folder / "child.pid") +
+                                                 "'\nexec '" PATHWICK_BINARY "' \"$@\"\n");
+    chmod(Wrapper.c_str(), 0755);
+    return Folder / "pathwick-snapshot";
+}
+
+// The wrapper's child, once it has started; 0 if it did not within 30 s.
+pid_t ViewersChild(const Scratch& Folder)
+{
+    pid_t Child = 0;
+    PollUntil(
+        [&] {
+            std::ifstream(Folder / "child.pid") >> Child;
+            return Child > 0;
+        },
+        30);
+    return Child;
+}
+
+// A viewer that starts a child of its own leaves nothing behind either: not
+// when the tool ends as it should, nor when it is stopped with Ctrl-C or
+// SIGTERM while the viewer runs.
 TEST(Snapshot, LeavesNothingOfAViewerThatStartedChildren)
 {
     for (const int Signal : {0, SIGINT, SIGTERM}) {
         Scratch Folder;
-        // The tool runs the pathwick beside itself, so a copy of it goes beside the wrapper.
-        std::filesystem::copy_file(PATHWICK_SNAPSHOT, Folder / "pathwick-snapshot");
-        const std::string Wrapper = Folder.Write("pathwick",
-                                                 "#!/bin/sh\nsleep 300 &\necho $! > '" + (Folder / "child.pid") +
-                                                     "'\nexec '" PATHWICK_BINARY "' \"$@\"\n");
-        chmod(Wrapper.c_str(), 0755);
-        ChildProcess Tool = StartChild(Folder / "pathwick-snapshot", {"--keys", "d*30", Folder / "out.png"}, "");
-        pid_t Child = 0;
-        ASSERT_TRUE(PollUntil(
-            [&] {
-                std::ifstream(Folder / "child.pid") >> Child;
-                return Child > 0;
-            },
-            30))
-            << "the wrapper did not start its child";
+        ChildProcess Tool =
+            StartChild(ToolWithAViewerThatStartsAChild(Folder), {"--keys", "d*30", Folder / "out.png"}, "");
+        const pid_t Child = ViewersChild(Folder);
+        ASSERT_GT(Child, 0) << "the wrapper did not start its child";
         if (Signal)
             kill(Tool.Pid, Signal);
         const int Status = WaitChild(Tool, 30);
@@ -524,6 +539,38 @@ TEST(Snapshot, LeavesNothingOfAViewerThatStartedChildren)
         EXPECT_TRUE(PollUntil([&] { return Gone(Child); }, 10))
             << "the viewer's child outlived the tool" << (Signal ? " after signal " + std::to_string(Signal) : "");
         StopChild(Tool);
+        if (!Gone(Child))
+            kill(Child, SIGKILL);
+    }
+}
+
+// The same at the worst instant: the signal comes while the tool is between
+// forking the viewer and noting its process group. late_fork.c holds the
+// tool's second fork (the X server's is the first) in the parent until the
+// signal is pending, as a loaded machine may hold it.
+TEST(Snapshot, LeavesNothingWhenStoppedJustAfterStartingTheViewer)
+{
+    for (const int Signal : {SIGINT, SIGTERM}) {
+        Scratch Folder;
+        const std::string Tool = ToolWithAViewerThatStartsAChild(Folder);
+        const char* Found = std::getenv("LD_PRELOAD");
+        const std::string Preload = Found ? Found : "";
+        setenv("LD_PRELOAD", (PATHWICK_LATE_FORK + (Preload.empty() ? "" : ":" + Preload)).c_str(), 1);
+        setenv("PATHWICK_LATE_FORK", "2", 1);
+        ChildProcess Run = StartChild(Tool, {"--keys", "d*30", Folder / "out.png"}, "");
+        unsetenv("PATHWICK_LATE_FORK");
+        if (Found)
+            setenv("LD_PRELOAD", Preload.c_str(), 1);
+        else
+            unsetenv("LD_PRELOAD");
+        const pid_t Child = ViewersChild(Folder);
+        ASSERT_GT(Child, 0) << "the wrapper did not start its child";
+        kill(Run.Pid, Signal);
+        const int Status = WaitChild(Run, 30);
+        EXPECT_TRUE(WIFSIGNALED(Status) && WTERMSIG(Status) == Signal) << "status " << Status;
+        EXPECT_TRUE(PollUntil([&] { return Gone(Child); }, 10))
+            << "the viewer's child outlived the tool after signal " << Signal;
+        StopChild(Run);
         if (!Gone(Child))
             kill(Child, SIGKILL);
     }
@@ -586,8 +633,11 @@ TEST(ReadmePictures, StillMatchTheirCommands)
     }
     // ![...](docs/NAME.png)
     std::vector<std::string> Shown;
-    for (size_t At = Readme.find("](docs/"); At != std::string::npos; At = Readme.find("](docs/", At + 1))
-        Shown.push_back(Readme.substr(At + 2, Readme.find(')', At) - At - 2));
+    for (size_t At = Readme.find("](docs/"); At != std::string::npos; At = Readme.find("](docs/", At + 1)) {
+        const std::string Target = Readme.substr(At + 2, Readme.find(')', At) - At - 2);
+        if (Target.size() > 4 && Target.compare(Target.size() - 4, 4, ".png") == 0)
+            Shown.push_back(Target); // a picture, not a link to another document
+    }
     Scratch Folder;
     for (const std::string& Picture : Shown) {
         if (Picture == "docs/web-page.png" || Picture == "docs/indicators-page.png")

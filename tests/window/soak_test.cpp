@@ -1,7 +1,7 @@
 // The real viewer under Xvfb for a while (PATHWICK_SOAK_SECONDS, 60 by
 // default) with random key presses and resizes: it must stay alive, keep its
 // resident memory flat after warm-up, and still end with status 0 on Escape.
-#include "harness/session.h"
+#include "xdriver/session.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>

@@ -1,10 +1,10 @@
 // The real viewer in a real X server: keys pressed through XTEST, pixels read
 // back from the server, each picture checked against the geometry of
 // oracle.h. Every test has a viewer session of its own, Xvfb included.
-#include "harness/session.h"
 #include "tests/oracle.h"
 #include "tests/probe.h"
 #include "tests/window/sequences.h"
+#include "xdriver/session.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>

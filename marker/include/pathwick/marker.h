@@ -180,8 +180,9 @@ PW_MARKER_API int pw_marker_spread(const pw_marker_frame* frame, float gap, pw_m
  * HIDDEN. If none can join, the first in priority order is shown where it was
  * (x and y unchanged bit for bit) and represents the hidden ones. Whether a
  * layout exists is decided in double (within 1e-6 px of the edge either
- * answer may come). The shown markers move to the layout of the members that
- * minimises the sum of their squared moves (one solution; to 1e-3 px).
+ * answer may come), in O(n log n) for n markers. The shown markers move to
+ * the layout of the members that minimises the sum of their squared moves
+ * (one solution, found exactly, to 1e-3 px).
  *
  * Hidden markers take the x and y of the nearest shown border marker (never
  * an obstacle), as in pw_marker_spread; angle, distance and the state of the
@@ -192,11 +193,11 @@ PW_MARKER_API int pw_marker_spread(const pw_marker_frame* frame, float gap, pw_m
  * With max_move INFINITY and no obstacles the result is pw_marker_spread's,
  * bit for bit. A program keeps its layout steady from frame to frame with a
  * priority bonus for the markers it showed in the last frame, and with
- * `max_move`: no marker is ever further than that from its own place. */
+ * `max_move`: no shown marker is ever further than that from its own place. */
 #define PW_MARKER_SPREAD_CLEAR_OF_ON_SCREEN 1u
 
-/* The bytes of `work` that pw_marker_spread_within needs for `count` markers; SIZE_MAX if a size_t cannot
- * count them. */
+/* The bytes of `work` that pw_marker_spread_within needs for `count` markers: about 26 KB and 170 to 300 a
+ * marker, never less than pw_marker_spread_work_size(count); SIZE_MAX if a size_t cannot count them. */
 PW_MARKER_API size_t pw_marker_spread_within_work_size(size_t count);
 
 /* Spreads the border markers in place within `max_move` of their places, clear of the on-screen markers that

@@ -3,7 +3,8 @@
 the web tests drive it: place_many.html beside the package, an earlier
 package if given, and three.js from tests/marker/js/node_modules (npm ci
 --prefix tests/marker/js), served on 127.0.0.1; prints the page's report.
-Usage: place_many_chromium.py PACKAGE_DIR [--earlier PACKAGE_DIR] [--rounds N]
+--bench edge_markers runs the EdgeMarkers benchmark (edge_markers.html) instead.
+Usage: place_many_chromium.py PACKAGE_DIR [--bench NAME] [--earlier PACKAGE_DIR] [--rounds N]
 """
 
 import argparse
@@ -26,12 +27,14 @@ def main():
     parser.add_argument("package", help="the built package's folder (build-web/pathwick-marker)")
     parser.add_argument("--earlier", help="an earlier package's folder, timed beside it")
     parser.add_argument("--rounds", type=int, default=40)
+    parser.add_argument("--bench", default="place_many", choices=("place_many", "edge_markers"),
+                        help="which benchmark page to run")
     arguments = parser.parse_args()
     if not os.path.isdir(THREE):
         sys.exit(f"{THREE} is missing: install three.js with npm ci --prefix tests/marker/js")
     folder = tempfile.mkdtemp(prefix="pathwick-bench.")
     profile = tempfile.mkdtemp(prefix="pathwick-bench-profile.")
-    for name in ("place_many.html", "place_many_bench.mjs"):
+    for name in (f"{arguments.bench}.html", f"{arguments.bench}_bench.mjs"):
         os.symlink(os.path.join(HERE, name), os.path.join(folder, name))
     os.symlink(os.path.abspath(arguments.package), os.path.join(folder, "package"))
     if arguments.earlier:
@@ -41,7 +44,7 @@ def main():
     driver = browser(profile)
     try:
         query = f"?rounds={arguments.rounds}" + ("&earlier" if arguments.earlier else "")
-        driver.get(f"http://127.0.0.1:{server.server_address[1]}/place_many.html{query}")
+        driver.get(f"http://127.0.0.1:{server.server_address[1]}/{arguments.bench}.html{query}")
         while not driver.execute_script("return window.benchmarkDone === true"):
             time.sleep(1)
         text = driver.execute_script("return document.getElementById('report').textContent")

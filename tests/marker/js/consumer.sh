@@ -3,8 +3,11 @@
 # it from its path with npm, offline and with an empty cache (so that no
 # registry is asked), imports it by its package name in Node and places a
 # marker, runs the README's JavaScript example as it stands, and type-checks
-# consumer.ts against it with Debian's tsc. Also checks the tarball's size and
-# that the package depends on nothing.
+# consumer.ts against it with Debian's tsc, and three_consumer.ts against it
+# and three's own types with the TypeScript and @types/three that
+# package-lock.json beside this file pins (npm ci --prefix tests/marker/js).
+# Also checks the tarball's size and files, and that the package depends on
+# nothing.
 # Usage: consumer.sh TARBALL
 set -euo pipefail
 Tarball=$(realpath "$1")
@@ -16,8 +19,18 @@ Fail() {
 }
 [ -f "$Tarball" ] || Fail "$Tarball is missing: build it first (cmake --preset web && cmake --build --preset web)"
 Size=$(stat -c %s "$Tarball")
-[ "$Size" -lt 30720 ] || Fail "$Tarball is $Size bytes, not under 30 KB"
+# The two modules gzipped (about 31 KB with the spread within bounds) and the
+# three.js add-on (about 5 KB).
+[ "$Size" -lt 40960 ] || Fail "$Tarball is $Size bytes, not under 40 KB"
+# What npm publishes is what a user needs, and nothing else.
+Files=$(tar -tzf "$Tarball" | sort | tr '\n' ' ')
+[ "$Files" = "package/LICENSE package/README.md package/index.d.ts package/index.js package/package.json package/three.d.ts package/three.js " ] ||
+    Fail "the tarball holds $Files"
 command -v tsc >/dev/null || Fail "tsc is missing (Debian package node-typescript)"
+Pinned=$Here/node_modules
+for Needed in typescript three @types/three; do
+    [ -d "$Pinned/$Needed" ] || Fail "$Pinned/$Needed is missing: npm ci --prefix tests/marker/js"
+done
 
 Scratch=$(mktemp -d)
 trap 'rm -rf "$Scratch"' EXIT
@@ -42,3 +55,12 @@ echo "consumer: the README's example prints $(tr '\n' ';' <<<"$Printed")"
 tsc --noEmit --strict --module nodenext --moduleResolution nodenext --target es2022 consumer.ts ||
     Fail "consumer.ts does not type-check against the package"
 echo "consumer: consumer.ts type-checks (tsc $(tsc --version | cut -d' ' -f2)); the tarball is $Size bytes"
+
+# three and its types as the app has them, beside the installed package.
+mkdir -p node_modules/@types
+ln -s "$Pinned/three" node_modules/three
+for Types in "$Pinned"/@types/*; do ln -s "$Types" node_modules/@types/; done
+cp "$Here/three_consumer.ts" .
+"$Pinned/.bin/tsc" --noEmit --strict --module nodenext --moduleResolution nodenext --target es2022 \
+    --lib es2022,dom three_consumer.ts || Fail "three_consumer.ts does not type-check against the package and three"
+echo "consumer: three_consumer.ts type-checks against @types/three (tsc $("$Pinned/.bin/tsc" --version | cut -d' ' -f2))"

@@ -2,7 +2,7 @@
 // await, three.js-style column-major matrices, floats and doubles.
 // Type-checked only; the lines marked as expected errors must each be one, so
 // the package's types are in force.
-import { loadMarker, STATES, type Frame, type Marker, type Markers } from "pathwick-marker";
+import { loadMarker, STATES, type Frame, type Marker, type Markers, type SpreadOptions } from "pathwick-marker";
 
 const marker = await loadMarker();
 const view = new Float32Array([1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, -10, 1]);
@@ -25,6 +25,11 @@ const another: Marker = marker.place(Array.from(view), Float32Array.from(project
 const version: string = marker.version;
 const shownAs: Int32Array = marker.spread(many, frame, 12, [1, 2]);
 const hidden: "hidden" = STATES[4];
+// The spread within bounds, and the places along the border.
+const options: SpreadOptions = { gap: 12, maxMove: 40, priority: new Int32Array([2, 1]), clearOfOnScreen: true };
+const within: Int32Array = marker.spread(many, frame, options);
+const nearest: Int32Array = marker.spread(many, frame, { gap: 12 });
+const places: Float64Array = marker.places(many, frame);
 
 // @ts-expect-error: a state is one of four strings
 const wrong: "on-the-left" = one.state;
@@ -44,7 +49,19 @@ marker.place(new Int32Array(16), null, [0, 0, -1], frame);
 marker.placeMany(view, null, new Int32Array(3), frame);
 // @ts-expect-error: spread takes placeMany's columns, not one marker
 marker.spread(one, frame, 12);
+// @ts-expect-error: an option of another name
+marker.spread(many, frame, { gap: 12, max_move: 40 });
+// @ts-expect-error: the gap is not optional
+marker.spread(many, frame, { maxMove: 40 });
+// @ts-expect-error: with options, the priority goes in them
+marker.spread(many, frame, { gap: 12 }, [1, 2]);
+// @ts-expect-error: clearOfOnScreen is a boolean
+marker.spread(many, frame, { gap: 12, clearOfOnScreen: 1 });
+// @ts-expect-error: priorities are numbers, not BigInts
+marker.spread(many, frame, 12, new BigInt64Array(2));
+// @ts-expect-error: places takes placeMany's columns and a frame
+marker.places(many);
 // @ts-expect-error: there are five states
 const sixth: string = STATES[5];
 
-export { behind, turn, first, far, another, version, shownAs, hidden, wrong, sixth };
+export { behind, turn, first, far, another, version, shownAs, hidden, within, nearest, places, wrong, sixth };

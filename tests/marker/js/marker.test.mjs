@@ -2,9 +2,10 @@
 // scalar module alike: the shared table of cases (read here as the C tests
 // read it), seeded random views in float and seeded large-world views in
 // double, each answered by the native marker_answers; placeMany against
-// place; spread on the named and seeded layouts of the C tests; which module
-// loads; bad arguments and non-finite numbers. Told by the environment where
-// the package, marker_answers and the sources are.
+// place; spread, the spread within bounds and places on the named and seeded
+// layouts of the C tests; which module loads; bad arguments, non-finite
+// numbers, failed calls and calls from inside an argument's getter. Told by
+// the environment where the package, marker_answers and the sources are.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { readFileSync } from "node:fs";
@@ -29,6 +30,7 @@ const Modules = { SIMD: await loadMarker(), scalar: await loadMarker({ simd: fal
 const marker = Modules.SIMD;
 const States = STATES.slice(0, 4); // what place and placeMany give
 const ShapeNames = ["rectangle", "ellipse"];
+const ColumnNames = ["state", "x", "y", "angle", "distance"];
 
 // A number's float: its 32 bits, and back.
 const Word = new Uint32Array(1);
@@ -318,13 +320,16 @@ test("non-finite numbers are no error: the marker is 'none', every field 0", () 
 
 // marker_answers's spread lines (see answers.cpp): the layout as placeMany's
 // columns, bit for bit, and the C library's answer.
-function parseSpread(line) {
+// The lines of --within have max_move and the flags after the gap.
+function parseSpread(line, within = false) {
     const words = line.trim().split(/\s+/);
     let at = 0;
     const floats = (count) => words.slice(at, (at += count)).map(floatOf);
     const [width, height, left, top, right, bottom] = floats(6);
     const shape = Number(words[at++]);
     const gap = floats(1)[0];
+    const maxMove = within ? floats(1)[0] : undefined;
+    const flags = within ? Number(words[at++]) : undefined;
     const count = Number(words[at++]);
     const hasPriority = words[at++] === "P";
     const out = { state: new Uint8Array(count), x: new Float32Array(count), y: new Float32Array(count),
@@ -346,14 +351,17 @@ function parseSpread(line) {
         expected.shownAs.push(Number(words[at++]));
     }
     const frame = { width, height, insets: { left, top, right, bottom }, shape: ShapeNames[shape] };
-    return { frame, gap, out, priority, returned, expected };
+    return { frame, gap, maxMove, flags, out, priority, returned, expected };
 }
 
+// Spreads the layout's columns as C did: the spread within bounds where the
+// layout has max_move, with every option given.
 function compareSpread(marker, name, layout) {
-    const { frame, gap, out, priority, returned, expected } = layout;
+    const { frame, gap, maxMove, flags, out, priority, returned, expected } = layout;
     const before = { angle: new Uint32Array(out.angle.slice().buffer), distance: new Uint32Array(out.distance.slice().buffer) };
     assert.equal(returned, 1, `${name}: C spread it`);
-    const shownAs = marker.spread(out, frame, gap, priority);
+    const shownAs = maxMove === undefined ? marker.spread(out, frame, gap, priority)
+        : marker.spread(out, frame, { gap, maxMove, priority, clearOfOnScreen: flags === 1 });
     assert.ok(shownAs instanceof Int32Array, `${name}: shownAs`);
     assert.deepEqual(Array.from(out.state), expected.state, `${name}: state`);
     assert.deepEqual(Array.from(new Uint32Array(out.x.buffer)), expected.x, `${name}: x`);
@@ -385,6 +393,159 @@ for (const [build, marker] of Object.entries(Modules)) {
     });
 }
 
+// marker_answers's places lines: the frame, the markers' state, x and y,
+// and the C library's places as doubles' bits.
+function parsePlaces(line) {
+    const words = line.trim().split(/\s+/);
+    let at = 0;
+    const floats = (count) => words.slice(at, (at += count)).map(floatOf);
+    const [width, height, left, top, right, bottom] = floats(6);
+    const shape = Number(words[at++]);
+    const count = Number(words[at++]);
+    const out = columnsOf(count);
+    for (let i = 0; i < count; ++i) {
+        out.state[i] = Number(words[at++]);
+        [out.x[i], out.y[i]] = floats(2);
+    }
+    assert.equal(words[at++], "=");
+    const returned = Number(words[at++]);
+    const places = words.slice(at).map((hex) => BigInt(`0x${hex}`));
+    assert.equal(places.length, count);
+    return { frame: { width, height, insets: { left, top, right, bottom }, shape: ShapeNames[shape] }, out, returned,
+             places };
+}
+function columnsOf(count) {
+    return { state: new Uint8Array(count), x: new Float32Array(count), y: new Float32Array(count),
+             angle: new Float32Array(count), distance: new Float32Array(count) };
+}
+
+for (const [build, marker] of Object.entries(Modules)) {
+    for (const [what, args] of [["named layouts", ["--within-named"]],
+                                [`${SpreadLayouts} seeded layouts`, ["--within", String(SpreadLayouts)]]]) {
+        test(`${build} module, spread within bounds: the ${what}, bit for bit with the C library`, (t) => {
+            const lines = execFileSync(Answers, args, { encoding: "utf8", maxBuffer: 1 << 30 }).split("\n")
+                .filter((line) => line !== "");
+            let markers = 0, hidden = 0, bounded = 0, clear = 0;
+            lines.forEach((line, i) => {
+                const layout = parseSpread(line, true);
+                markers += layout.out.state.length;
+                bounded += layout.maxMove < Infinity;
+                clear += layout.flags === 1;
+                hidden += compareSpread(marker, `${what}, layout ${i}`, layout);
+            });
+            t.diagnostic(`${lines.length} layouts (${bounded} with max_move, ${clear} clear of on-screen markers), ` +
+                         `${markers} markers, ${hidden} hidden`);
+        });
+    }
+
+    test(`${build} module, spread with only gap and priority as options: pw_marker_spread's bits`, (t) => {
+        const lines = [["--spread-named"], ["--spread", "2000"]].flatMap((args) =>
+            execFileSync(Answers, args, { encoding: "utf8", maxBuffer: 1 << 30 }).split("\n").filter((l) => l !== ""));
+        let hidden = 0;
+        lines.forEach((line, i) => {
+            const layout = parseSpread(line);
+            const options = layout.priority ? { gap: layout.gap, priority: layout.priority } : { gap: layout.gap };
+            hidden += compareSpread({ spread: (out, frame) => marker.spread(out, frame, options) },
+                                    `layout ${i}`, layout);
+        });
+        t.diagnostic(`${lines.length} layouts, ${hidden} hidden`);
+    });
+
+    test(`${build} module, places: the named and seeded layouts, bit for bit with the C library`, (t) => {
+        const lines = [["--places-named"], ["--places", String(SpreadLayouts)]].flatMap((args) =>
+            execFileSync(Answers, args, { encoding: "utf8", maxBuffer: 1 << 30 }).split("\n").filter((l) => l !== ""));
+        let onBorder = 0;
+        lines.forEach((line, i) => {
+            const { frame, out, returned, places } = parsePlaces(line);
+            assert.equal(returned, 1, `layout ${i}: C gave the places`);
+            const got = marker.places(out, frame);
+            assert.ok(got instanceof Float64Array, `layout ${i}: a Float64Array`);
+            assert.deepEqual(Array.from(new BigUint64Array(got.buffer)), places, `layout ${i}: places`);
+            onBorder += got.filter((place) => !Number.isNaN(place)).length;
+        });
+        t.diagnostic(`${lines.length} layouts, ${onBorder} places on the border`);
+    });
+}
+
+test("places start on the ray towards the inner area's top-left corner and run clockwise on screen", () => {
+    // The rectangle: the inner area [10, 370] x [20, 260]; places along its
+    // sides from the top-left corner, by hand.
+    const box = { width: 400, height: 300, insets: { left: 10, top: 20, right: 30, bottom: 40 } };
+    const onBox = [[10, 20, 0], [100, 20, 90], [370, 20, 360], [370, 100, 440], [200, 260, 770],
+                   [10, 260, 960], [10, 200, 1020], [10, 21, 1199]];
+    const out = columnsOf(onBox.length);
+    onBox.forEach(([x, y], i) => ((out.state[i] = 2), (out.x[i] = x), (out.y[i] = y)));
+    assert.deepEqual(Array.from(marker.places(out, box)), onBox.map(([, , place]) => place));
+
+    // The ellipse: its arc by Simpson's rule from the start, the point at
+    // angle -3 pi / 4 of the parametrisation (towards the corner (0, 0)),
+    // with the angle growing clockwise on screen (y down).
+    const a = 200, b = 100, centre = [200, 100];
+    const speed = (theta) => Math.hypot(a * Math.sin(theta), b * Math.cos(theta));
+    const arc = (from, to) => {
+        const n = 20000, h = (to - from) / n;
+        let sum = speed(from) + speed(to);
+        for (let i = 1; i < n; ++i) sum += (i % 2 ? 4 : 2) * speed(from + i * h);
+        return (sum * h) / 3;
+    };
+    const start = (-3 * Math.PI) / 4;
+    const angles = [start, -Math.PI / 2, -0.3, 0, 1, Math.PI / 2, Math.PI, 3.5, start + 2 * Math.PI - 1e-3];
+    const ellipse = columnsOf(angles.length + 3);
+    angles.forEach((theta, i) => {
+        ellipse.state[i] = i % 2 ? 3 : 2; // behind markers have places too
+        ellipse.x[i] = centre[0] + a * Math.cos(theta);
+        ellipse.y[i] = centre[1] + b * Math.sin(theta);
+    });
+    ellipse.state.set([0, 1, 4], angles.length); // none, on-screen and hidden have none
+    const places = marker.places(ellipse, { width: 400, height: 200, shape: "ellipse" });
+    assert.equal(places.length, angles.length + 3);
+    angles.forEach((theta, i) => {
+        const expected = arc(start, theta);
+        assert.ok(Math.abs(places[i] - expected) < 1e-3, `angle ${theta}: place ${places[i]}, by Simpson ${expected}`);
+    });
+    for (let i = angles.length; i < places.length; ++i) assert.ok(Number.isNaN(places[i]), `marker ${i}: NaN`);
+});
+
+test("spread and places work on the markers of the last placeMany into the columns, and leave the rest", () => {
+    // Columns for 42 markers; the last batch wrote 2, at (776, 300) and (776, 310).
+    const identity = [1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1];
+    const frame = { width: 800, height: 600, insets: { left: 24, top: 24, right: 24, bottom: 24 } };
+    const many = new Float32Array(3 * 42).map((_, i) => (i % 3 === 2 ? -1 : Math.sin(i * 7.1)));
+    const two = new Float32Array([1, 0, -1, 376, -10, -1]);
+    const out = columnsOf(42);
+    marker.placeMany(identity, null, many, frame, out);
+    marker.placeMany(identity, null, two, frame, out);
+    assert.deepEqual([out.x[0], out.y[0], out.x[1], out.y[1]], [776, 300, 776, 310]);
+    const stale = Object.fromEntries(Object.entries(out).map(([name, column]) => [name, column.slice(2)]));
+    const alone = marker.placeMany(identity, null, two, frame);
+    const whole = Object.fromEntries(Object.entries(out).map(([name, column]) => [name, column.slice()]));
+
+    // Each call against the same call on the batch alone.
+    const calls = [["spread", (o) => marker.spread(o, frame, 24)],
+                   ["spread with options", (o) => marker.spread(o, frame, { gap: 24, priority: [2, 1] })],
+                   ["places", (o) => marker.places(o, frame)]];
+    for (const [name, call] of calls) {
+        const columns = Object.fromEntries(Object.entries(out).map(([n, column]) => [n, column.slice()]));
+        marker.placeMany(identity, null, two, frame, columns);
+        const single = Object.fromEntries(Object.entries(alone).map(([n, column]) => [n, column.slice()]));
+        const expected = call(single);
+        assert.deepEqual(call(columns), expected, `${name}: what it returns, for the batch's 2 markers`);
+        for (const column of ColumnNames) {
+            assert.deepEqual(columns[column].subarray(0, 2), single[column], `${name}: the batch's ${column}`);
+            assert.deepEqual(columns[column].subarray(2), stale[column], `${name}: the stale markers' ${column}`);
+        }
+    }
+    // Columns placeMany never filled are spread whole; here that would have
+    // dragged the two along with the stale ones.
+    const shownAs = marker.spread(whole, frame, 24);
+    assert.equal(shownAs.length, 42);
+    assert.ok(whole.y[0] !== alone.y[0] || whole.y[1] !== alone.y[1] || whole.x[0] !== alone.x[0],
+              "the fixture shows the fault");
+    assert.equal(marker.places(whole, frame).length, 42);
+    // A subarray is columns of its own, never filled: all of its markers.
+    const first = Object.fromEntries(Object.entries(out).map(([n, column]) => [n, column.subarray(0, 30)]));
+    assert.equal(marker.places(first, frame).length, 30);
+});
 test("spread leaves the module's own targets where they are", () => {
     const identity = [1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1];
     const frame = { width: 400, height: 300, shape: "ellipse" };
@@ -454,4 +615,262 @@ test("the version is the package's", () => {
     const version = JSON.parse(readFileSync(join(Package, "package.json"), "utf8")).version;
     assert.match(marker.version, /^\d+\.\d+\.\d+$/);
     assert.equal(marker.version, version);
+});
+
+// Fixtures for the tests of bad calls below.
+const Identity = [1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1];
+const Perspective = [1.732, 0, 0, 0, 0, 1.732, 0, 0, 0, 0, -1.002, -1, 0, 0, -0.2002, 0];
+const Box = { width: 500, height: 400, insets: { left: 8, top: 8, right: 8, bottom: 8 } };
+const Fan = new Float32Array(Array.from({ length: 24 }, (_, i) => [Math.cos(i), Math.sin(i), i % 5 ? -2 : 2]).flat());
+// The C library's bits for a spread of Fan: what every call below must still give.
+const FanColumns = () => marker.placeMany(Identity, null, Fan, Box);
+function bitsOfColumns(out) {
+    return Object.fromEntries(ColumnNames.map((name) => [name, Array.from(new Uint8Array(out[name].buffer))]));
+}
+
+test("spread with options: bad options throw a TypeError that names them, and change nothing", () => {
+    const bad = [
+        [{ gap: 5, gapp: 3 }, /^options\.gapp is not an option/],
+        [{ gap: 5, max_move: 3 }, /^options\.max_move is not an option/],
+        [{ gap: 5, count: 3 }, /^options\.count is not an option/],
+        [{}, /^options\.gap/],
+        [{ gap: "5" }, /^options\.gap/],
+        [{ gap: -1 }, /^options\.gap/],
+        [{ gap: NaN }, /^options\.gap/],
+        [{ gap: Infinity }, /^options\.gap/],
+        [{ gap: 5, maxMove: NaN }, /^options\.maxMove/],
+        [{ gap: 5, maxMove: -1 }, /^options\.maxMove/],
+        [{ gap: 5, maxMove: -Infinity }, /^options\.maxMove/],
+        [{ gap: 5, maxMove: "10" }, /^options\.maxMove/],
+        [{ gap: 5, maxMove: null }, /^options\.maxMove/],
+        [{ gap: 5, clearOfOnScreen: 1 }, /^options\.clearOfOnScreen/],
+        [{ gap: 5, clearOfOnScreen: "yes" }, /^options\.clearOfOnScreen/],
+        [{ gap: 5, priority: [1, 2] }, /^options\.priority/],
+        [{ gap: 5, priority: "abc" }, /^options\.priority/],
+        [{ gap: 5, priority: new BigInt64Array(24) }, /^options\.priority/],
+    ];
+    for (const [options, message] of bad) {
+        const out = FanColumns();
+        const before = bitsOfColumns(out);
+        assert.throws(() => marker.spread(out, Box, options), { name: "TypeError", message }, String(message));
+        assert.deepEqual(bitsOfColumns(out), before, `${message}: nothing changed`);
+    }
+    assert.throws(() => marker.spread(FanColumns(), Box, { gap: 5 }, [1]), { name: "TypeError", message: /^priority/ });
+});
+
+test("refusals name the argument: BigInts, symbols and the wrong kinds are TypeErrors, never another message", () => {
+    const bad = [
+        [() => marker.place(Identity, null, [1, 0, -1], { ...Box, shape: 1n }), /^frame\.shape/],
+        [() => marker.place(Identity, null, [1, 0, -1], { ...Box, shape: Symbol("ellipse") }), /^frame\.shape/],
+        [() => marker.place(Identity, null, [1, 0, -1], { ...Box, width: 500n }), /^frame\.width/],
+        [() => marker.place(Identity, null, [1, 0, -1], { ...Box, insets: { top: 1n } }), /^frame\.insets\.top/],
+        [() => marker.place(Identity, null, [1, 0, 1n], Box), /^target\[2\]/],
+        [() => marker.place([...Identity.slice(1), Symbol("one")], null, [1, 0, -1], Box), /^modelView\[15\]/],
+        [() => marker.targets(10n), /^count/],
+        [() => marker.targets(Symbol("ten")), /^count/],
+        [() => marker.targets("10"), /^count/],
+        [() => marker.targets(2.5), /^count/],
+        [() => marker.spread(FanColumns(), Box, 5n), /^gap/],
+        [() => marker.spread(FanColumns(), Box, { gap: 5n }), /^options\.gap/],
+        [() => marker.spread(FanColumns(), Box, { gap: 5, maxMove: 1n }), /^options\.maxMove/],
+        [() => marker.spread(FanColumns(), Box, 5, Array(24).fill(1n)), /^priority\[0\]/],
+        [() => marker.spread(FanColumns(), Box, 5, new BigUint64Array(24)), /^priority/],
+        [() => marker.spread(FanColumns(), { ...Box, shape: 0n }, 5), /^frame\.shape/],
+        [() => marker.places(FanColumns(), { ...Box, height: 1n }), /^frame\.height/],
+        [() => marker.places({ ...FanColumns(), y: new Float64Array(24) }, Box), /^out\.y/],
+        [() => marker.places(null, Box), /^out/],
+    ];
+    for (const [call, message] of bad) assert.throws(call, { name: "TypeError", message });
+});
+
+test("a number finite here but beyond a float's range is a RangeError that names it, in every call", () => {
+    const out = FanColumns();
+    const calls = {
+        place: (frame) => marker.place(Identity, Perspective, [1, 0, -1], frame),
+        placeMany: (frame) => marker.placeMany(Identity, Perspective, Fan, frame),
+        spread: (frame, gap = 5) => marker.spread(out, frame, gap),
+        "spread with options": (frame, gap = 5, maxMove) => marker.spread(out, frame, { gap, maxMove }),
+        places: (frame) => marker.places(out, frame),
+    };
+    for (const [name, call] of Object.entries(calls)) {
+        for (const [frame, message] of [[{ ...Box, width: 1e39 }, /^frame\.width is 1e\+39/],
+                                        [{ ...Box, height: -1e39 }, /^frame\.height/],
+                                        [{ ...Box, insets: { right: 3.5e38 } }, /^frame\.insets\.right/]])
+            assert.throws(() => call(frame), { name: "RangeError", message }, name);
+        // The largest float is a float.
+        assert.doesNotThrow(() => call({ ...Box, insets: { left: 3.4028234663852886e38 } }), name);
+    }
+    assert.throws(() => calls.spread(Box, 1e39), { name: "RangeError", message: /^gap/ });
+    assert.throws(() => calls["spread with options"](Box, 1e39), { name: "RangeError", message: /^options\.gap/ });
+    assert.throws(() => calls["spread with options"](Box, 5, 1e39),
+                  { name: "RangeError", message: /^options\.maxMove/ });
+    // Infinity itself is no limit, and a frame of NaN or Infinity still gives 'none' to place.
+    assert.equal(marker.place(Identity, Perspective, [1, 0, -1], { ...Box, width: Infinity }).state, "none");
+});
+
+test("priority takes every array-like of numbers, typed arrays of every kind among them", () => {
+    const ranks = Array.from({ length: 24 }, (_, i) => (i * 7) % 5);
+    const expected = FanColumns();
+    const shownAs = marker.spread(expected, Box, 90, Float32Array.from(ranks));
+    assert.ok(expected.state.includes(4), "some hidden: the priorities matter");
+    const kinds = [ranks, Int32Array.from(ranks), Uint8Array.from(ranks), Int8Array.from(ranks),
+                   Uint16Array.from(ranks), Float64Array.from(ranks), Uint8ClampedArray.from(ranks),
+                   { length: 24, ...ranks }];
+    for (const priority of kinds) {
+        const out = FanColumns();
+        assert.deepEqual(marker.spread(out, Box, 90, priority), shownAs, describeKind(priority));
+        assert.deepEqual(bitsOfColumns(out), bitsOfColumns(expected), describeKind(priority));
+    }
+    function describeKind(value) {
+        return value.constructor.name;
+    }
+});
+
+test("a detached column or targets array gives a message of our own", () => {
+    const detach = (buffer) => (structuredClone(buffer, { transfer: [buffer] }), buffer);
+    const empty = () => ({ state: new Uint8Array(0), x: new Float32Array(0), y: new Float32Array(0),
+                           angle: new Float32Array(0), distance: new Float32Array(0) });
+    for (const name of ColumnNames) {
+        for (const count of [0, 24]) {
+            const out = count ? FanColumns() : empty();
+            detach(out[name].buffer);
+            const message = new RegExp(`^out\\.${name} is detached`);
+            assert.throws(() => marker.spread(out, Box, 5), { name: "TypeError", message }, `spread, ${count}`);
+            assert.throws(() => marker.spread(out, Box, { gap: 5 }), { name: "TypeError", message });
+            if (["state", "x", "y"].includes(name))
+                assert.throws(() => marker.places(out, Box), { name: "TypeError", message });
+            assert.throws(() => marker.placeMany(Identity, null, new Float32Array(3 * count), Box, out),
+                          { name: "TypeError", message });
+        }
+    }
+    const gone = new Float32Array(3);
+    detach(gone.buffer);
+    assert.throws(() => marker.placeMany(Identity, null, gone, Box),
+                  { name: "TypeError", message: /^targets is detached/ });
+    const matrix = new Float32Array(16);
+    detach(matrix.buffer);
+    assert.throws(() => marker.place(matrix, null, [1, 0, -1], Box),
+                  { name: "TypeError", message: /^modelView is detached/ });
+    // Of the wrong length, not detached: that, from a view not on a double's boundary too.
+    const odd = new Float32Array(new ArrayBuffer(64), 4, 15);
+    assert.throws(() => marker.place(odd, null, [1, 0, -1], Box),
+                  { name: "TypeError", message: /^modelView must have 16/ });
+    const priority = new Float32Array(24);
+    detach(priority.buffer);
+    assert.throws(() => marker.spread(FanColumns(), Box, 5, priority),
+                  { name: "TypeError", message: /^priority is detached/ });
+});
+
+test("a targets() that cannot have the memory is a RangeError naming count, changing nothing", async () => {
+    const marker = await loadMarker();
+    const own = marker.targets(24);
+    own.set(Fan);
+    const expected = { placed: marker.placeMany(Identity, null, own, Box) };
+    expected.shownAs = marker.spread(expected.placed, Box, 40);
+    for (const count of [16e6, 1e9, 2 ** 40, Number.MAX_SAFE_INTEGER])
+        assert.throws(() => marker.targets(count), { name: "RangeError", message: /^count/ }, String(count));
+    assert.equal(own.length, 72, "the earlier array is still there");
+    assert.deepEqual(own, Fan);
+    const placed = marker.placeMany(Identity, null, own, Box);
+    assert.deepEqual(bitsOfColumns(placed), bitsOfColumns(marker.placeMany(Identity, null, Fan, Box)));
+    assert.deepEqual(marker.spread(placed, Box, 40), expected.shownAs);
+    assert.deepEqual(bitsOfColumns(placed), bitsOfColumns(expected.placed));
+    assert.equal(marker.targets(1000).length, 3000, "and it still grows");
+});
+
+test("spreading more markers than the memory holds is a RangeError naming out, however many, and no trap", async () => {
+    // Columns this long cost nothing until written: a refused call never
+    // touches them. 21 million markers need more than 2 GB with the least
+    // work a spread can take (61 bytes a marker where size_t has 32 bits);
+    // from 27 million on the work alone passed 2^31 bytes, where a signed
+    // reading of the module's size_t went negative.
+    const marker = await loadMarker({ simd: false });
+    const longest = 100e6;
+    const huge = { state: new Uint8Array(longest), x: new Float32Array(longest), y: new Float32Array(longest),
+                   angle: new Float32Array(longest), distance: new Float32Array(longest) };
+    const expected = FanColumns();
+    const shownAs = Modules.scalar.spread(expected, Box, 40);
+    for (let round = 0; round < 20; ++round) {
+        for (const count of [21e6, 27e6, 36e6, 60e6, 90e6, longest]) {
+            const out = Object.fromEntries(ColumnNames.map((name) => [name, huge[name].subarray(0, count)]));
+            const message = /^out/;
+            assert.throws(() => marker.spread(out, Box, 5), { name: "RangeError", message }, `${count}`);
+            assert.throws(() => marker.spread(out, Box, { gap: 5 }), { name: "RangeError", message }, `${count}`);
+            assert.throws(() => marker.places(out, Box), { name: "RangeError", message }, `${count}`);
+        }
+        const out = FanColumns();
+        assert.deepEqual(marker.spread(out, Box, 40), shownAs, `round ${round}: a small spread after the refusals`);
+        assert.deepEqual(bitsOfColumns(out), bitsOfColumns(expected));
+    }
+});
+
+// An object whose every property read is counted, and may run `during` the read.
+function watched(object, reads, during = () => {}) {
+    return new Proxy(object, {
+        get(target, key, receiver) {
+            if (typeof key === "string") {
+                reads.set(key, (reads.get(key) ?? 0) + 1);
+                during(key);
+            }
+            return Reflect.get(target, key, receiver);
+        },
+    });
+}
+
+test("arguments are read once, before the module is called: a getter that calls the module changes nothing", () => {
+    // What the getters do: other calls of every kind, one that grows the
+    // memory and empties the module's own targets, and one that fills out's
+    // neighbours.
+    const elsewhere = () => {
+        marker.place(Perspective, Identity, [9, 9, 9], { width: 3, height: 7, shape: "ellipse" });
+        const other = marker.placeMany(Perspective, null, Fan.map((v) => v * 3), { width: 90, height: 70 });
+        marker.spread(other, { width: 90, height: 70 }, 2);
+        marker.places(other, { width: 90, height: 70 });
+        marker.targets(3000 + Math.floor(Math.random() * 100000));
+    };
+    const calls = {
+        place: (w) => marker.place(w(Identity.slice()), w(Perspective.slice()), w([1, 0.3, -1]),
+                                   w({ ...Box, insets: w({ ...Box.insets }) })),
+        placeMany: (w) => marker.placeMany(w(Identity.slice()), w(Perspective.slice()), Fan, w({ ...Box }),
+                                           w(columnsOf(24))),
+        spread: (w) => {
+            const out = FanColumns();
+            return [marker.spread(w(out), w({ ...Box }), 40, w(Array.from({ length: 24 }, (_, i) => i % 3))), out];
+        },
+        places: (w) => marker.places(w(FanColumns()), w({ ...Box })),
+        "spread with options": (w) => {
+            const out = FanColumns();
+            const options = { gap: 40, maxMove: 30, clearOfOnScreen: true, priority: w(Array(24).fill(1)) };
+            return [marker.spread(w(out), w({ ...Box }), w(options)), out];
+        },
+    };
+    for (const [name, call] of Object.entries(calls)) {
+        const expected = call((o) => o);
+        const reads = [];
+        const got = call((o) => {
+            const counts = new Map();
+            reads.push(counts);
+            return watched(o, counts, elsewhere);
+        });
+        const during = reads.map((counts) => new Map(counts)); // what the call read, before the comparison reads more
+        assert.deepEqual(got, expected, `${name}: the same result`);
+        for (const counts of during)
+            for (const [key, times] of counts)
+                assert.equal(times, 1, `${name}: ${key} read ${times} times`);
+    }
+});
+
+test("placeMany over the module's own targets, emptied by a getter, says so", async () => {
+    // A getter read before the targets, and one read after them.
+    const marker = await loadMarker();
+    let more = 1000;
+    const grow = () => marker.targets((more *= 2));
+    const cases = [[{ ...Box, get width() { grow(); return 500; } }, undefined, /^targets is detached/],
+                   [Box, { ...columnsOf(24), get x() { grow(); return new Float32Array(24); } },
+                    /^targets was detached during the call/]];
+    for (const [frame, out, message] of cases) {
+        const own = marker.targets(24);
+        own.set(Fan);
+        assert.throws(() => marker.placeMany(Identity, null, own, frame, out), { name: "TypeError", message });
+    }
 });

@@ -3,9 +3,9 @@
 // frames a window is given, as the X Damage extension reports them.
 #pragma once
 
-#include "harness/image.h"
-#include "harness/keys.h"
-#include "harness/process.h"
+#include "xdriver/image.h"
+#include "xdriver/keys.h"
+#include "xdriver/process.h"
 
 #include <functional>
 #include <string>

@@ -3,7 +3,7 @@
 // frame drawn; the destructor stops both, however the test ended.
 #pragma once
 
-#include "harness/display.h"
+#include "xdriver/display.h"
 
 #include <string>
 #include <vector>

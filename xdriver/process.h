@@ -1,7 +1,7 @@
 // Child processes for driving the viewer from outside: start one with its
 // output captured and in a process group of its own, wait for it with a time
-// limit, stop it with all it started; and the polling loop the harness's
-// waits on processes go through.
+// limit, stop it with all it started; and the polling loop that every wait
+// on a process goes through.
 #pragma once
 
 #include <sys/types.h>
@@ -30,7 +30,8 @@ bool PollUntil(const std::function<bool()>& Done, double Seconds, double Pause =
 // to `Display` when that is not empty; standard input is the file `Input`
 // (/dev/null by default). `KeepFd`, if not -1, stays open in the child.
 // The child leads a new process group and dies with the calling process;
-// returns once it has run the program, or with ExecError set.
+// signals wait from before fork until the group is recorded for
+// KillChildGroups. Returns once it has run the program, or with ExecError set.
 ChildProcess StartChild(const std::string& Program, const std::vector<std::string>& Arguments,
                         const std::string& Display, int KeepFd = -1, const std::string& Input = "/dev/null");
 

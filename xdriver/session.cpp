@@ -1,5 +1,5 @@
 // The start-up and tear-down of the viewer under test, written once.
-#include "harness/session.h"
+#include "xdriver/session.h"
 
 #include <sys/wait.h>
 

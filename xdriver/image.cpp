@@ -1,5 +1,5 @@
 // PNG files through libpng's simplified API, and how far two pictures are apart.
-#include "harness/image.h"
+#include "xdriver/image.h"
 
 #include <png.h>
 #include <sys/stat.h>

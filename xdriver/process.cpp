@@ -1,6 +1,7 @@
 // fork and exec with the child's output in a memfd and in a process group of
-// its own, and waits on a monotonic clock.
-#include "harness/process.h"
+// its own, recorded before any signal can stop the caller; and waits on a
+// monotonic clock.
+#include "xdriver/process.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -15,6 +16,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 namespace {
@@ -28,6 +30,24 @@ void Remember(pid_t Group, pid_t Forget)
         pid_t Expected = Forget;
         if (Slot.compare_exchange_strong(Expected, Group))
             return;
+    }
+}
+
+// In a child before exec: the parent's handlers, which would act for the
+// parent, go back to the default; ignored signals stay ignored.
+void DefaultCaughtSignals()
+{
+    for (int Signal = 1; Signal < NSIG; ++Signal) {
+        struct sigaction Action;
+        if (sigaction(Signal, nullptr, &Action) != 0)
+            continue;
+        const bool Caught =
+            (Action.sa_flags & SA_SIGINFO) != 0 || (Action.sa_handler != SIG_DFL && Action.sa_handler != SIG_IGN);
+        if (Caught) {
+            Action.sa_handler = SIG_DFL;
+            Action.sa_flags = 0;
+            sigaction(Signal, &Action, nullptr);
+        }
     }
 }
 
@@ -57,6 +77,26 @@ ChildProcess StartChild(const std::string& Program, const std::vector<std::strin
     int ExecFailed[2];
     if (pipe2(ExecFailed, O_CLOEXEC) != 0)
         return Child;
+    // Made here, so that the child calls nothing but system calls before exec.
+    std::vector<char*> Argv;
+    Argv.reserve(Arguments.size() + 2);
+    Argv.push_back(const_cast<char*>(Program.c_str()));
+    for (const std::string& Word : Arguments)
+        Argv.push_back(const_cast<char*>(Word.c_str()));
+    Argv.push_back(nullptr);
+    std::string DisplayVariable = "DISPLAY=" + Display;
+    std::vector<char*> Environment;
+    for (char** Variable = environ; *Variable; ++Variable)
+        if (Display.empty() || std::strncmp(*Variable, "DISPLAY=", 8) != 0)
+            Environment.push_back(*Variable);
+    if (!Display.empty())
+        Environment.push_back(DisplayVariable.data());
+    Environment.push_back(nullptr);
+    // A handler that ran between fork and the record of the group below would
+    // kill every group but this child's; so signals wait until it is recorded.
+    sigset_t All, Before;
+    sigfillset(&All);
+    pthread_sigmask(SIG_SETMASK, &All, &Before);
     const pid_t Parent = getpid();
     Child.Pid = fork();
     if (Child.Pid == 0) {
@@ -64,6 +104,8 @@ ChildProcess StartChild(const std::string& Program, const std::vector<std::strin
         prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (getppid() != Parent)
             _exit(127);
+        DefaultCaughtSignals();
+        pthread_sigmask(SIG_SETMASK, &Before, nullptr);
         dup2(Child.OutputFd, 1);
         dup2(Child.OutputFd, 2);
         const int In = open(Input.c_str(), O_RDONLY);
@@ -71,15 +113,7 @@ ChildProcess StartChild(const std::string& Program, const std::vector<std::strin
         for (int Fd = 3; Fd < 1024; ++Fd)
             if (Fd != KeepFd && Fd != ExecFailed[1])
                 close(Fd);
-        if (!Display.empty())
-            setenv("DISPLAY", Display.c_str(), 1);
-        std::vector<char*> Argv;
-        Argv.reserve(Arguments.size() + 2);
-        Argv.push_back(const_cast<char*>(Program.c_str()));
-        for (const std::string& Word : Arguments)
-            Argv.push_back(const_cast<char*>(Word.c_str()));
-        Argv.push_back(nullptr);
-        execvp(Argv[0], Argv.data());
+        execvpe(Argv[0], Argv.data(), Environment.data());
         const int Error = errno;
         (void)!write(ExecFailed[1], &Error, sizeof Error);
         _exit(127);
@@ -90,6 +124,9 @@ ChildProcess StartChild(const std::string& Program, const std::vector<std::strin
         setpgid(Child.Pid, Child.Pid);
         Child.Group = Child.Pid;
         Remember(Child.Group, 0);
+    }
+    pthread_sigmask(SIG_SETMASK, &Before, nullptr);
+    if (Child.Pid > 0) {
         int Error = 0;
         ssize_t Count;
         while ((Count = read(ExecFailed[0], &Error, sizeof Error)) < 0 && errno == EINTR) { }

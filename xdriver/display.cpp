@@ -1,5 +1,5 @@
 // Xlib, XTEST, DAMAGE and Xvfb plumbing.
-#include "harness/display.h"
+#include "xdriver/display.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>

@@ -1,5 +1,5 @@
 // The key syntax of the window tests and of pathwick-snapshot.
-#include "harness/keys.h"
+#include "xdriver/keys.h"
 
 #include <strings.h>
 

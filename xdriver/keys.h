@@ -1,4 +1,4 @@
-// Key presses as the harness types them, and the small text syntax that names
+// Key presses as xdriver types them, and the small text syntax that names
 // them: "d*90 q*45" is d pressed 90 times, then q 45 times.
 #pragma once
 

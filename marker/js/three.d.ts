@@ -1,0 +1,81 @@
+// Types of pathwick-marker/three: edge markers for a three.js camera.
+import type { Camera, Object3D, Vector3 } from "three";
+import type { Frame, MarkerLibrary } from "./index.js";
+
+export interface EdgeMarkersOptions {
+    /** CSS pixels kept clear on each side of the view, as a frame has them. */
+    insets?: Frame["insets"];
+    /** The inner area's border: the inset rectangle (the default) or the ellipse inscribed in it. */
+    shape?: Frame["shape"];
+    /** Spread the border markers this many CSS pixels apart along the border; missing or null: no spreading. */
+    gap?: number | null;
+    /** No marker moved further than this from its own place (a spread that takes options only). */
+    maxMove?: number;
+    /** Keep arrows clear of the dots of targets in view near the border (a spread that takes options only). */
+    clearOfOnScreen?: boolean;
+    /** Where not all fit, the higher shown first: one number an object, in the order update() gets them; missing or
+     * null: the nearest first. */
+    priority?: ArrayLike<number> | null;
+}
+
+/** update()'s markers: one element an object, in the order given, in typed arrays that stay the same from frame to
+ * frame while the count does. */
+export interface EdgeMarkersResult {
+    /** How many objects the last update() placed: the columns' length. */
+    count: number;
+    /** Indices into the package's `STATES`: 0 none, 1 on-screen, 2 off-screen, 3 behind, 4 hidden (spread only). */
+    state: Uint8Array;
+    /** CSS pixels from the view's top-left corner, y down. */
+    x: Float32Array;
+    y: Float32Array;
+    /** Radians, y down: the way an arrow points, as the canvas's rotate() takes it. */
+    angle: Float32Array;
+    /** From the camera to the object, in world units. */
+    distance: Float32Array;
+    /** For each marker, the index of the one that shows it: its own unless hidden. */
+    shownAs: Int32Array;
+}
+
+export interface EdgeMarkersStyle {
+    /** One colour for all, one an object, or a function of the object's index. */
+    color?: string | readonly string[] | ((index: number) => string);
+    /** CSS pixels; 6 and 12 by default. */
+    dotRadius?: number;
+    arrowSize?: number;
+    /** The distance labels' font and colour, and their text (false: no labels). */
+    font?: string;
+    labelColor?: string;
+    label?: ((distance: number, index: number) => string) | false;
+    /** The count badges' font, fill and text colour. */
+    badgeFont?: string;
+    badgeColor?: string;
+    badgeTextColor?: string;
+}
+
+/** Objects with a marker each: Object3Ds (their world positions, as getWorldPosition() gives them) or world-space
+ * Vector3s. */
+export type EdgeTarget = Object3D | Vector3;
+
+export class EdgeMarkers {
+    /** `marker` from `loadMarker()`; `camera` any three.js camera, perspective or orthographic, also inside a
+     * moved group. Throws a TypeError for a marker of the wrong kind. */
+    constructor(marker: MarkerLibrary, camera: Camera, options?: EdgeMarkersOptions);
+    marker: MarkerLibrary;
+    camera: Camera;
+    /** Read on every update(): change them between frames as you like. */
+    options: EdgeMarkersOptions;
+    /** The frame of the last update(), in CSS pixels. */
+    readonly frame: Frame;
+    /** The last update()'s result. */
+    readonly result: EdgeMarkersResult;
+    /** Brings the camera's world matrix and `matrixWorldInverse` up to date (parents too), reads each object's world
+     * position in doubles, places the markers for a view `width` by `height` CSS pixels with the camera's
+     * `projectionMatrix` as it stands (call `updateProjectionMatrix()` after changing the camera), and spreads them
+     * if `options.gap` is set. Returns the same object every frame. */
+    update(objects: readonly EdgeTarget[], width: number, height: number): EdgeMarkersResult;
+    /** Draws the markers on a 2-D canvas that covers the view, in CSS pixels whatever its pixel ratio: dots, arrows
+     * (filled in front, hollow behind), distance labels and count badges. Clears nothing; leaves the context's
+     * state as it was. */
+    draw(context: CanvasRenderingContext2D | OffscreenCanvasRenderingContext2D, result?: EdgeMarkersResult,
+         style?: EdgeMarkersStyle): void;
+}

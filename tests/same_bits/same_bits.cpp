@@ -202,7 +202,7 @@ double Nearest(Wide V)
     // The leading 64 bits, the top one set, and whether any bit below them is.
     const int Lead = V.High ? 64 + 63 - __builtin_clzll(V.High) : 63 - __builtin_clzll(V.Low);
     const int Shift = Lead - 63; // bits below the leading 64
-    uint64_t Top = V.Low;
+    uint64_t Top;
     bool Sticky = false;
     if (Shift > 0) {
         Top = V.High << (64 - Shift) | V.Low >> Shift;

@@ -4,8 +4,9 @@
 # the first seeded views, angles of the sweep from every part of the float
 # range, and the spread layouts:
 #   - marker/*.c copied into a program as a vendoring user would, in GNU mode
-#     with FMA on (-O2 -march=x86-64-v3 and nothing else), by gcc and by clang;
-#     their objects must hold no fused multiply-add;
+#     and with no flags of the project's: by gcc for baseline x86-64 (-O2), and
+#     with FMA on (-O2 -march=x86-64-v3) by gcc and by clang; their objects
+#     must hold no fused multiply-add;
 #   - the library for 32-bit x86 through the project's CMakeLists (Debian's
 #     i686 cross compiler, which unlike gcc-multilib can be installed beside the
 #     others), the program linked static and run natively;

@@ -16,7 +16,7 @@
 #define PW_MARKER_LANES 2
 #endif
 
-#if defined(__x86_64__) && PW_MARKER_LANES == 4 && defined(__AVX2__)
+#if defined(__x86_64__) && PW_MARKER_LANES == 4 && (defined(__AVX2__) || defined(PW_MARKER_AVX2))
 #include <immintrin.h>
 #define PW_MARKER_SIMD pw_marker_place_avx2
 #define lane_sqrt(value) ((lane)_mm256_sqrt_pd((__m256d)(value)))

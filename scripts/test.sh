@@ -3,7 +3,9 @@
 # the layering and script checks, the GL-free tests, the in-process GL tests
 # and the real-window tests (each starts and stops its own Xvfb), the
 # exhaustive angle sweep and the random marker, spread and within runs, the soak, the same tests
-# again under AddressSanitizer and UBSan, a clang build, the web page in
+# again under AddressSanitizer and UBSan, a clang build, the marker library's
+# bits from builds made here (a copy in GNU mode with FMA, i686, aarch64 and
+# s390x under qemu-user) against the native ones, a minute of fuzzing, the web page in
 # headless Chromium, the marker library for JavaScript in Node (against the C
 # library and three.js, and both of its modules against every native batch
 # path on the random run and the sweep), TypeScript and Chromium, the format
@@ -13,7 +15,8 @@ set -euo pipefail
 # shellcheck source=setup.sh
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 Need "${BuildPackages[@]}" clang clang-format clang-tidy shellcheck dpkg-dev file git lintian desktop-file-utils man-db \
-     emscripten nodejs node-typescript chromium chromium-driver python3-selenium
+     emscripten nodejs node-typescript chromium chromium-driver python3-selenium \
+     g++-i686-linux-gnu g++-aarch64-linux-gnu g++-s390x-linux-gnu qemu-user libclang-rt-dev
 # The fonts of the compared pictures (tests/fonts/fonts.conf), and others that
 # would take their place under the machine's own configuration: with them
 # installed, the pictures show that they come from those fonts alone.
@@ -63,6 +66,14 @@ LD_PRELOAD=${Drivers[0]} \
 Step "clang, warnings as errors: build and unit tests (about 45 s on 2 cores)"
 Build clang
 ctest --test-dir build-clang -L unit -j "$Jobs" --output-on-failure --no-tests=error | tail -n 3
+
+Step "the marker library's bits from other builds: copied into GNU-mode builds with FMA, i686, aarch64 and s390x under qemu (about 90 s on 2 cores)"
+ctest --test-dir build -L builds --output-on-failure --no-tests=error
+grep -hE '^(same bits, other builds:|x87|[^ ]+: no fused)' build/Testing/Temporary/LastTest.log
+
+Step "the marker library fuzzed: its placements and its spread under libFuzzer, AddressSanitizer and UBSan (about 60 s)"
+ctest --test-dir build -L fuzz --output-on-failure --no-tests=error
+grep -h '^fuzz:' build/Testing/Temporary/LastTest.log
 
 Step "web pages and the marker's npm package: built with emscripten, tested in Node and headless Chromium, and the same bits as the native library's on the random run and the sweep (about 9 minutes on 2 cores, 7 of them the same bits)"
 Build web

@@ -96,6 +96,27 @@ public:
         return P >= Length ? P - Length : P;
     }
 
+    // How far the place of (X, Y) may move when each coordinate moves by half
+    // its float spacing: what rounding the point to floats can do to its
+    // place. On a flat ellipse far from the origin the short axis's rounding,
+    // seen from the centre, moves a point along the curve by up to the axes'
+    // ratio times as much (2e-3 px on a 2400 by 40 px ellipse at y = 1000).
+    long double Rounding(float X, float Y) const
+    {
+        const auto Half = [](float V) {
+            return (static_cast<long double>(std::nextafter(std::fabs(V), INFINITY)) - std::fabs(V)) / 2;
+        };
+        if (!A.Ellipse)
+            return Half(X) + Half(Y);
+        const long double Ex = (X - A.CentreX) / A.HalfWidth, Ey = (Y - A.CentreY) / A.HalfHeight;
+        const long double R2 = Ex * Ex + Ey * Ey;
+        if (!(R2 > 0))
+            return 0;
+        const long double Speed =
+            std::sqrt((A.HalfWidth * A.HalfWidth * Ey * Ey + A.HalfHeight * A.HalfHeight * Ex * Ex) / R2);
+        return Speed * (std::fabs(Ex) * Half(Y) / A.HalfHeight + std::fabs(Ey) * Half(X) / A.HalfWidth) / R2;
+    }
+
     // The shortest way round from one place to another (both within a few laps of the border).
     long double Apart(long double P, long double Q) const
     {
@@ -275,7 +296,9 @@ inline std::string SpreadFault(const Layout& In, const Spread& Out, const Border
         for (size_t r = First; r < End; ++r) {
             const size_t i = Got[r - First].second;
             Expected[i] = T[r];
-            if (std::fabs(Got[r - First].first - T[r]) > 1e-3L)
+            const long double Rounded =
+                B.Rounding(Out.Markers[i].x, Out.Markers[i].y) + B.Rounding(In.Markers[i].x, In.Markers[i].y);
+            if (std::fabs(Got[r - First].first - T[r]) > 1e-3L + Rounded)
                 return "shown marker " + std::to_string(i) + " at place " +
                     std::to_string(static_cast<double>(After[i])) + ", the model's " +
                     std::to_string(static_cast<double>(T[r])) + " (from " +
@@ -291,15 +314,18 @@ inline std::string SpreadFault(const Layout& In, const Spread& Out, const Border
             return "shown marker " + std::to_string(i) + " was not to move, but its x or y changed";
     }
     // Neighbours round the border at least the gap apart.
-    std::vector<long double> Places(K);
+    // Neighbours round the border at least the gap apart, to 1e-3 px and
+    // what rounding their points to floats does to their places.
+    std::vector<std::pair<long double, long double>> Places(K); // place, rounding
     for (size_t r = 0; r < K; ++r)
-        Places[r] = After[Order[r]];
+        Places[r] = {After[Order[r]], B.Rounding(Out.Markers[Order[r]].x, Out.Markers[Order[r]].y)};
     std::sort(Places.begin(), Places.end());
     for (size_t r = 0; K >= 2 && r < K; ++r) {
-        const long double Ahead = r + 1 < K ? Places[r + 1] - Places[r] : Places[0] + B.Length - Places[r];
-        if (Ahead < In.Gap - 1e-3L)
+        const size_t Next = (r + 1) % K;
+        const long double Ahead = Places[Next].first - Places[r].first + (Next == 0 ? B.Length : 0);
+        if (Ahead < In.Gap - 1e-3L - Places[r].second - Places[Next].second)
             return "two shown markers are " + std::to_string(static_cast<double>(Ahead)) + " apart, at " +
-                std::to_string(static_cast<double>(Places[r]));
+                std::to_string(static_cast<double>(Places[r].first));
     }
 
     // Each hidden one shown by the nearest (ties within 1e-6 px: the lowest index).

@@ -162,6 +162,61 @@ constexpr uint64_t TwoOverPi[] = {0, // bits of 2/pi before the first, which are
                                   0xFE5163ABDEBBC561ULL,
                                   0xB7246E3A424DD2E0ULL};
 
+// 128-bit unsigned arithmetic modulo 2^128 in two words, the same on every
+// platform, 32-bit ones included (which have no 128-bit integer type).
+struct Wide {
+    uint64_t High, Low;
+};
+
+Wide Add(Wide A, Wide B)
+{
+    const uint64_t Low = A.Low + B.Low;
+    return {A.High + B.High + (Low < A.Low), Low};
+}
+
+Wide Subtract(Wide A, Wide B) { return {A.High - B.High - (A.Low < B.Low), A.Low - B.Low}; }
+
+// A times M, M below 2^32: the low word by halves, each product within 64 bits.
+Wide Times(Wide A, uint32_t M)
+{
+    const uint64_t Low = (A.Low & 0xFFFFFFFFU) * M, High = (A.Low >> 32) * M;
+    const uint64_t Middle = (Low >> 32) + (High & 0xFFFFFFFFU);
+    return {A.High * M + (High >> 32) + (Middle >> 32), (Low & 0xFFFFFFFFU) | (Middle << 32)};
+}
+
+// 2^K as a double, for K from -1022 to 1023, from its bits.
+double PowerOfTwo(int K)
+{
+    const uint64_t Bits = static_cast<uint64_t>(1023 + K) << 52;
+    double Power;
+    std::memcpy(&Power, &Bits, sizeof Power);
+    return Power;
+}
+
+// The double nearest V (below 2^126), ties to even, rounded here so that no
+// conversion of more than 53 bits is left to the platform.
+double Nearest(Wide V)
+{
+    if (V.High == 0 && V.Low < (uint64_t(1) << 53))
+        return static_cast<double>(V.Low);
+    // The leading 64 bits, the top one set, and whether any bit below them is.
+    const int Lead = V.High ? 64 + 63 - __builtin_clzll(V.High) : 63 - __builtin_clzll(V.Low);
+    const int Shift = Lead - 63; // bits below the leading 64
+    uint64_t Top;
+    bool Sticky = false;
+    if (Shift > 0) {
+        Top = V.High << (64 - Shift) | V.Low >> Shift;
+        Sticky = (V.Low << (64 - Shift)) != 0;
+    } else {
+        Top = V.Low << -Shift;
+    }
+    uint64_t Mantissa = Top >> 11;
+    const uint64_t Rest = Top & 0x7FF;
+    if (Rest > 0x400 || (Rest == 0x400 && (Sticky || (Mantissa & 1))))
+        ++Mantissa; // at most 2^53, still exact
+    return static_cast<double>(Mantissa) * PowerOfTwo(Shift + 11);
+}
+
 } // namespace
 
 void SameBitsDirection(float A, float& Cos, float& Sin)
@@ -180,13 +235,15 @@ void SameBitsDirection(float A, float& Cos, float& Sin)
         const auto Window = [&](int k) {
             return Shift == 0 ? TwoOverPi[k] : (TwoOverPi[k] << Shift) | (TwoOverPi[k + 1] >> (64 - Shift));
         };
-        const unsigned __int128 W = (static_cast<unsigned __int128>(Window(Word)) << 64) | Window(Word + 1);
-        // A times 2/pi modulo 4, in units of 2^-126, rounded to the nearest quadrant.
-        const unsigned __int128 Q = M * W + (static_cast<unsigned __int128>(1) << 125);
-        Quadrant = static_cast<unsigned>(Q >> 126);
-        const __int128 F = static_cast<__int128>(Q & ((static_cast<unsigned __int128>(1) << 126) - 1)) -
-            (static_cast<__int128>(1) << 125);
-        R = static_cast<double>(F) * 0x1p-126 * 1.5707963267948966;
+        // A times 2/pi modulo 4, in units of 2^-126, rounded to the nearest
+        // quadrant: M times the window, plus 2^125, modulo 2^128.
+        const Wide Q = Add(Times(Wide{Window(Word), Window(Word + 1)}, M), Wide{uint64_t(1) << 61, 0});
+        Quadrant = static_cast<unsigned>(Q.High >> 62);
+        // What is left, less 2^125: the reduced angle in units of 2^-126.
+        const Wide Left{Q.High & ((uint64_t(1) << 62) - 1), Q.Low}, Half{uint64_t(1) << 61, 0};
+        const bool Below = Left.High < Half.High;
+        const double Magnitude = Nearest(Below ? Subtract(Half, Left) : Subtract(Left, Half));
+        R = (Below ? -Magnitude : Magnitude) * 0x1p-126 * 1.5707963267948966;
     }
     // sin r = r - r^3 (1/3! - r^2 (1/5! - r^2 (...))), cos r = 1 - r^2 (1/2! - r^2 (1/4! - ...)),
     // up to the terms in r^19 and r^20.
@@ -290,6 +347,15 @@ uint64_t SameBitsMarkers(uint64_t Item, const pw_marker* First, size_t FirstCoun
         H.Add(First[i]);
     for (size_t i = 0; i < SecondCount; ++i)
         H.Add(Second[i]);
+    return H.Digest();
+}
+
+uint64_t SameBitsHash(uint64_t Item, const uint64_t* Words, size_t Count)
+{
+    Hash H;
+    H.Start(Item);
+    for (size_t i = 0; i < Count; ++i)
+        H.Add(Words[i]);
     return H.Digest();
 }
 

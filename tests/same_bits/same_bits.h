@@ -1,16 +1,20 @@
-// Digests of the marker library's bits, so that its native and WebAssembly
-// builds can be compared on many millions of markers without printing them:
-// the seeded views of the random run and every float angle's direction of the
-// sweep, each placed through a chosen batch path, each item's inputs and
-// markers hashed. The same source is compiled natively and for WebAssembly.
+// Digests of the marker library's bits, so that its builds (native,
+// WebAssembly, and the others tests/same_bits/builds.sh makes) can be compared
+// on many millions of markers without printing them: the seeded views of the
+// random run and every float angle's direction of the sweep, each placed
+// through a chosen batch path, and the spread layouts, each item's inputs and
+// markers hashed. The same source is compiled for every build.
 #pragma once
 
 #include "tests/marker/random_views.h"
+#include "tests/marker/spread_layouts.h"
 
 #include <pathwick/marker.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 extern "C" {
 
@@ -58,3 +62,22 @@ uint64_t SameBitsMarkers(uint64_t Item, const pw_marker* First, size_t FirstCoun
 // The sweep's direction for the float angle A: (cos A, sin A) rounded to
 // float, from plain arithmetic (same_bits.cpp says how).
 void SameBitsDirection(float A, float& Cos, float& Sin);
+
+// An item's digest of `Count` words of its own, hashed as the digests above.
+uint64_t SameBitsHash(uint64_t Item, const uint64_t* Words, size_t Count);
+
+// The spread layouts (same_bits_spread.cpp), native only: item i is named
+// layout i, then the seeded layout i less the named ones' count. A layout
+// travels between builds as a line of hexadecimal words, so that each
+// spreads the same markers.
+std::vector<marker_test::Layout> SameBitsLayouts(uint64_t First, uint64_t Count);
+std::string SameBitsLayoutLine(const marker_test::Layout& L);
+bool SameBitsParseLayout(const std::string& Line, marker_test::Layout& L); // false if it is not one
+
+// Digests of layouts First to First + Count - 1 (at `Layouts`): 3 words, the
+// layouts' inputs, pw_marker_spread's outcome (its return, the markers and
+// shown_as) and pw_marker_spread_within's (with no bound and clear of the
+// markers on screen, then within 10 px), summed as SameBitsDigest's; with
+// `ItemDigests`, each layout's own too, 3 a layout.
+void SameBitsDigestLayouts(const marker_test::Layout* Layouts, uint64_t First, uint32_t Count, uint64_t* Digests,
+                           uint64_t* ItemDigests);

@@ -196,7 +196,7 @@ PW_MARKER_API int pw_marker_spread(const pw_marker_frame* frame, float gap, pw_m
  * `max_move`: no shown marker is ever further than that from its own place. */
 #define PW_MARKER_SPREAD_CLEAR_OF_ON_SCREEN 1u
 
-/* The bytes of `work` that pw_marker_spread_within needs for `count` markers: about 26 KB and 170 to 300 a
+/* The bytes of `work` that pw_marker_spread_within needs for `count` markers: about 26 KB and 150 to 250 a
  * marker, never less than pw_marker_spread_work_size(count); SIZE_MAX if a size_t cannot count them. */
 PW_MARKER_API size_t pw_marker_spread_within_work_size(size_t count);
 

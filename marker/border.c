@@ -420,8 +420,7 @@ int pw_border_places(const pw_marker_frame* frame, const pw_marker* markers, siz
     pw_border_prepare(frame, &b, table);
     for (size_t i = 0; i < count; ++i) {
         const pw_marker* m = &markers[i];
-        const int usable = (m->state == PW_MARKER_OFF_SCREEN || m->state == PW_MARKER_BEHIND) && isfinite(m->x) &&
-            isfinite(m->y) && b.area.half_width > 0 && b.area.half_height > 0;
+        const int usable = pw_on_border(m) && b.area.half_width > 0 && b.area.half_height > 0;
         places[i] = usable ? pw_border_place(&b, m) : NAN;
     }
     return 1;

@@ -6,6 +6,7 @@
 
 #include "frame.h"
 
+#include <math.h>
 #include <stddef.h>
 
 /* The arc of a quarter of the ellipse as a function of its rational
@@ -40,6 +41,14 @@ typedef struct border {
     double length;
     const arc_table* table; /* NULL: every arc from Carlson's integrals */
 } border;
+
+/* Whether a marker is one to spread: OFF_SCREEN or BEHIND, at a finite point
+ * (one whose x or y is not finite is left as it is, like a marker not on the
+ * border). */
+static inline int pw_on_border(const pw_marker* m)
+{
+    return (m->state == PW_MARKER_OFF_SCREEN || m->state == PW_MARKER_BEHIND) && isfinite(m->x) && isfinite(m->y);
+}
 
 /* The border of `frame` (usable), with the ellipse's table in `table`. */
 void pw_border_prepare(const pw_marker_frame* frame, border* b, arc_table* table);

@@ -378,8 +378,9 @@ void pw_solve_bounded(double* t, const unsigned char* fixed, size_t m, double ga
                 }
                 const double at_next =
                     next == INFINITY ? -INFINITY : pull(&tail, -1, next).value - pull(&head, 1, next).value;
-                if (at_next <= reach || next == INFINITY) {
-                    /* On this piece the range falls linearly to the reach. */
+                if (at_next <= reach) {
+                    /* On this piece the range falls linearly to the reach
+                     * (past the last event, on the piece that never ends). */
                     if (slope > 0)
                         lambda = clamp(lambda + (range - reach) / slope, lambda, next);
                     else if (next < INFINITY)

@@ -78,13 +78,6 @@ size_t pw_spread_representative(const double* t, const size_t* index, size_t n, 
     return best;
 }
 
-/* A border marker with a point to spread from: one whose x or y is not finite
- * is left as it is, like a marker not on the border. */
-static int on_border(const pw_marker* m)
-{
-    return (m->state == PW_MARKER_OFF_SCREEN || m->state == PW_MARKER_BEHIND) && isfinite(m->x) && isfinite(m->y);
-}
-
 /* The work, from an 8-byte boundary: the ellipse's table, then arrays of
  * entries twice, doubles, size_t values and bytes, count of each (prefix one
  * more); from RADIX_FROM markers on, the radix sort's counters after the
@@ -130,7 +123,7 @@ int pw_marker_spread(const pw_marker_frame* frame, float gap, pw_marker* markers
 
     size_t n = 0;
     for (size_t i = 0; i < count; ++i)
-        if (on_border(&markers[i]))
+        if (pw_on_border(&markers[i]))
             sorted[n++].index = i;
     if (n < 2)
         return 1;
@@ -149,7 +142,7 @@ int pw_marker_spread(const pw_marker_frame* frame, float gap, pw_marker* markers
         pw_sort_choose_first(sorted, spare, n, k, counters, shown);
         n = 0;
         for (size_t i = 0; i < count; ++i)
-            if (on_border(&markers[i]))
+            if (pw_on_border(&markers[i]))
                 sorted[n++].index = i;
     }
 

@@ -58,13 +58,26 @@ static fit_node join(const fit_node* left, const fit_node* right, double gap)
     return n;
 }
 
+/* A member's bounds at `place`, and the gap it needs from its neighbour. */
+static double low_of(unsigned char kind, double place, double max_move)
+{
+    return kind == FIXED ? place : place - max_move;
+}
+
+static double high_of(unsigned char kind, double place, double max_move)
+{
+    return kind == FIXED ? place : place + max_move;
+}
+
+static double gap_between(unsigned char a, unsigned char b, double gap) { return a == FIXED && b == FIXED ? 0 : gap; }
+
 static fit_node leaf(unsigned char kind, double place, double max_move)
 {
     fit_node n = {0, 0, 0, -INFINITY, 0, 0, kind, kind};
     if (kind == NOT_MEMBER)
         return n;
-    n.low = kind == FIXED ? place : place - max_move;
-    n.high = kind == FIXED ? place : place + max_move;
+    n.low = low_of(kind, place, max_move);
+    n.high = high_of(kind, place, max_move);
     n.forward = n.low - n.high;
     n.members = 1;
     return n;
@@ -87,11 +100,6 @@ static int has_layout(const fit_node* root, double gap, double length, double sl
     const uint32_t across = !(root->first == FIXED && root->last == FIXED);
     const double excess = (double)(root->pairs + across) * gap - length;
     return root->forward <= slack && excess <= slack && root->backward + excess <= slack;
-}
-
-static int on_border(const pw_marker* m)
-{
-    return (m->state == PW_MARKER_OFF_SCREEN || m->state == PW_MARKER_BEHIND) && isfinite(m->x) && isfinite(m->y);
 }
 
 /* Whether an on-screen marker keeps the border clear about it: its point
@@ -119,19 +127,6 @@ static void build_tree(fit_node* tree, size_t leaves, const unsigned char* kind,
     for (size_t k = leaves; k-- > 1;)
         tree[k] = join(&tree[2 * k], &tree[2 * k + 1], gap);
 }
-
-/* A member's bounds at `place`, and the gap it needs from its neighbour. */
-static double low_of(unsigned char kind, double place, double max_move)
-{
-    return kind == FIXED ? place : place - max_move;
-}
-
-static double high_of(unsigned char kind, double place, double max_move)
-{
-    return kind == FIXED ? place : place + max_move;
-}
-
-static double gap_between(unsigned char a, unsigned char b, double gap) { return a == FIXED && b == FIXED ? 0 : gap; }
 
 /* Whether slot k and the next one round the border can never come within
  * the gap, wherever their bounds let them go. */
@@ -292,13 +287,25 @@ int pw_marker_spread_within(const pw_marker_frame* frame, float gap, float max_m
     uint32_t* run = (uint32_t*)align8(shown + count);
     uint64_t* bit_words = (uint64_t*)align8(run + count);
 
+    /* Unbounded and with nothing in the way, this is pw_marker_spread. */
+    if (isinf(max_move)) {
+        int blocked = 0;
+        if (b.area.half_width > 0 && b.area.half_height > 0 && (flags & PW_MARKER_SPREAD_CLEAR_OF_ON_SCREEN))
+            for (size_t i = 0; i < count && !blocked; ++i) {
+                double place;
+                blocked = is_obstacle(&b, &markers[i], gap, &place);
+            }
+        if (!blocked)
+            return pw_marker_spread(frame, gap, markers, count, priority, shown_as, work, work_size);
+    }
+
     /* The members to be: border markers and, if asked, obstacles, each with
      * its place as its key. */
     size_t n = 0, obstacles = 0;
     if (b.area.half_width > 0 && b.area.half_height > 0)
         for (size_t i = 0; i < count; ++i) {
             double place;
-            if (on_border(&markers[i])) {
+            if (pw_on_border(&markers[i])) {
                 place = pw_border_place(&b, &markers[i]);
             } else if ((flags & PW_MARKER_SPREAD_CLEAR_OF_ON_SCREEN) && is_obstacle(&b, &markers[i], gap, &place)) {
                 ++obstacles;
@@ -308,12 +315,10 @@ int pw_marker_spread_within(const pw_marker_frame* frame, float gap, float max_m
             sorted[n].key = order_key(place);
             sorted[n++].index = i;
         }
-    if (!obstacles && isinf(max_move))
-        return pw_marker_spread(frame, gap, markers, count, priority, shown_as, work, work_size);
     if (shown_as)
         for (size_t i = 0; i < count; ++i)
             shown_as[i] = i;
-    if (n - obstacles < 1)
+    if (n == obstacles)
         return 1;
 
     /* The border order: by place, ties by index. Slot k of the tree is the
@@ -322,7 +327,7 @@ int pw_marker_spread_within(const pw_marker_frame* frame, float gap, float max_m
     for (size_t k = 0; k < n; ++k) {
         places[k] = place_of_key(sorted[k].key);
         index[k] = sorted[k].index;
-        kind[k] = on_border(&markers[index[k]]) ? MOVING : FIXED;
+        kind[k] = pw_on_border(&markers[index[k]]) ? MOVING : FIXED;
         shown[k] = kind[k] == FIXED;
     }
 

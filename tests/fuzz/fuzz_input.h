@@ -4,6 +4,8 @@
 // what went wrong, so that libFuzzer keeps the input that broke a rule.
 #pragma once
 
+#include "tests/marker/properties.h"
+
 #include <pathwick/marker.h>
 
 #include <cfloat>
@@ -27,18 +29,9 @@ inline void Check(bool Holds, const std::string& Rule)
     std::abort();
 }
 
-inline uint32_t Bits(float Value)
-{
-    uint32_t Out;
-    std::memcpy(&Out, &Value, sizeof Out);
-    return Out;
-}
-
-inline bool SameBits(const pw_marker& A, const pw_marker& B)
-{
-    return A.state == B.state && Bits(A.x) == Bits(B.x) && Bits(A.y) == Bits(B.y) && Bits(A.angle) == Bits(B.angle) &&
-        Bits(A.distance) == Bits(B.distance);
-}
+// Equality bit for bit, as the library's tests have it.
+using marker_test::Bits;
+using marker_test::SameBits;
 
 struct Input {
     const uint8_t* Data;

@@ -21,6 +21,15 @@ inline uint32_t Bits(float Value)
     return Out;
 }
 
+// The same frame, bit for bit.
+inline bool SameFrame(const pw_marker_frame& A, const pw_marker_frame& B)
+{
+    return Bits(A.width) == Bits(B.width) && Bits(A.height) == Bits(B.height) &&
+        Bits(A.inset_left) == Bits(B.inset_left) && Bits(A.inset_top) == Bits(B.inset_top) &&
+        Bits(A.inset_right) == Bits(B.inset_right) && Bits(A.inset_bottom) == Bits(B.inset_bottom) &&
+        A.shape == B.shape;
+}
+
 // Equal bit for bit, so that -0 differs from +0 and a NaN from everything.
 inline bool SameBits(const pw_marker& A, const pw_marker& B)
 {

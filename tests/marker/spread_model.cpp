@@ -17,16 +17,10 @@ uint64_t CheckLayouts(uint64_t First, uint64_t Count, unsigned Threads, std::vec
             const uint64_t From = First + Count * T / Threads, To = First + Count * (T + 1) / Threads;
             std::unique_ptr<BorderModel> Model;
             pw_marker_frame ModelFrame{};
-            auto Same = [](const pw_marker_frame& A, const pw_marker_frame& B) {
-                return Bits(A.width) == Bits(B.width) && Bits(A.height) == Bits(B.height) &&
-                    Bits(A.inset_left) == Bits(B.inset_left) && Bits(A.inset_top) == Bits(B.inset_top) &&
-                    Bits(A.inset_right) == Bits(B.inset_right) && Bits(A.inset_bottom) == Bits(B.inset_bottom) &&
-                    A.shape == B.shape;
-            };
             uint64_t MyFailed = 0;
             for (uint64_t Seed = From; Seed < To; ++Seed) {
                 const Layout L = MakeLayout(Seed);
-                if (!Model || !Same(ModelFrame, L.Frame)) {
+                if (!Model || !SameFrame(ModelFrame, L.Frame)) {
                     Model = std::make_unique<BorderModel>(L.Frame);
                     ModelFrame = L.Frame;
                 }

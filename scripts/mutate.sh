@@ -47,7 +47,7 @@ Faults=(
     marker/border.c "return r->width + (y - r->area.top);" "return r->width + (r->area.bottom - y);" "the right side measured upwards"
     marker/spread.c "const int all_fit = (double)n * gap <= b.length;" "const int all_fit = (double)n * gap < b.length;" "a full border taken as too full"
     marker/within.c "root->forward <= slack && excess <= slack && root->backward + excess <= slack;" "root->forward <= slack && excess <= slack;" "the layout test blind across the start"
-    marker/within.c "return a == FIXED && b == FIXED ? 0 : gap;" "return gap;" "two obstacles held a gap apart"
+    marker/within.c "const uint32_t link = !(left->last == FIXED && right->first == FIXED);" "const uint32_t link = 1;" "two obstacles held a gap apart"
     marker/within.c "return sqrt(dx * dx + dy * dy) <= gap;" "return sqrt(dx * dx + dy * dy) < gap;" "a dot exactly the gap from the border no obstacle"
     marker/within.c "order_key(priority ? -(double)priority[i]" "order_key(priority ? (double)priority[i]" "the HUD's lowest priorities shown first"
     marker/within.c "shown[j] = shown[j] || fits;" "shown[j] = 1;" "a run shown whether or not it fits"

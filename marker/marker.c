@@ -16,7 +16,7 @@
 #include <string.h>
 
 #ifndef PW_MARKER_VERSION_STRING
-#define PW_MARKER_VERSION_STRING "1.4.0"
+#define PW_MARKER_VERSION_STRING "1.5.0"
 #endif
 
 /* The marker for input that gives none: every field 0. */

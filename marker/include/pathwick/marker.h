@@ -167,11 +167,13 @@ PW_MARKER_API int pw_marker_spread(const pw_marker_frame* frame, float gap, pw_m
  * `max_move` of its place (|t - s| <= max_move; INFINITY for no limit).
  *
  * With PW_MARKER_SPREAD_CLEAR_OF_ON_SCREEN in `flags`, an ON_SCREEN marker
- * whose point is at most `gap` (straight-line, pixels) from the border point
- * on the ray from the inner centre through it (a point at the inner centre
- * never is) is an obstacle: a member fixed at that border point's place,
- * never moved, hidden or changed. Two obstacles need no gap between them,
- * across the start of the border neither.
+ * whose point is at most `gap` (straight-line, pixels) from its nearest point
+ * on the border is an obstacle: a member fixed at that nearest point's place,
+ * never moved, hidden or changed. Where two border points are equally near
+ * (a point on a corner's diagonal, on an ellipse's axis, at the centre) the
+ * one nearer the top wins, then the one nearer the left; on the ellipse the
+ * nearest point is found to within 1e-3 px. Two obstacles need no gap
+ * between them, across the start of the border neither.
  *
  * Who is shown: the members start as the obstacles; the border markers are
  * taken in priority order (higher `priority` first; NULL: the nearest first,
@@ -205,6 +207,87 @@ PW_MARKER_API size_t pw_marker_spread_within_work_size(size_t count);
 PW_MARKER_API int pw_marker_spread_within(const pw_marker_frame* frame, float gap, float max_move, unsigned flags,
                                           pw_marker* markers, size_t count, const float* priority, size_t* shown_as,
                                           void* work, size_t work_size);
+
+/* A steady layout (pw_marker_spread_steady): pw_marker_spread_within from
+ * frame to frame, remembering each target's last call in its track, so that
+ * markers do not flicker between shown and hidden nor jump along the border.
+ * The caller keeps one track per target, at the same index from call to call,
+ * and passes dt, the seconds since the last call (0: none passed; it is still
+ * a new call). Places, order, bounds, the gap and hidden markers are as for
+ * pw_marker_spread_within.
+ *
+ * Drawn means ON_SCREEN, or a border marker that is shown. A track remembers
+ * whether its target was drawn in the last call, for how long it has been
+ * drawn or not, where along the border it was drawn relative to its own
+ * place, and whether it was an obstacle.
+ *
+ * Obstacles (with PW_MARKER_SPREAD_CLEAR_OF_ON_SCREEN): an ON_SCREEN marker
+ * whose point is at most `gap` (straight-line, pixels) from its nearest point
+ * on the border, or `gap + margin` if it was an obstacle in the last call;
+ * its place is that nearest point's, as in pw_marker_spread_within.
+ *
+ * Who is shown, in two tiers, each in priority order (higher `priority`
+ * first; NULL: the nearest first, by `distance`; NaN last; ties to the lower
+ * index), each marker joining the members (the obstacles and those already
+ * in) if they still have a layout with it:
+ *   1. the border markers drawn in the last call (on screen or on the
+ *      border), at `gap`;
+ *   2. the other border markers, once `hold` seconds have passed since they
+ *      were last drawn (or first seen, if never drawn), each only if the
+ *      members have a layout with `gap + margin` between it and its
+ *      neighbours; once in, it is laid out at `gap` like the others. A
+ *      target not seen before (an all-zero track) has no wait and needs no
+ *      margin, so that a first call with every track new is
+ *      pw_marker_spread_within's.
+ * If none can join, the first in that order is shown where it was and
+ * represents the others. So the layout never turns a marker from drawn to
+ * hidden and back, nor back again, within `hold`, unless it is forced out: a
+ * marker drawn in the last call that no layout holds with the markers of its
+ * tier before it. (What the view decides, a target entering or leaving the
+ * inner area, is the view's.)
+ *
+ * Where: the shown markers move to the layout that minimises the sum over
+ * them of (t - s)^2, plus pull (t - s - o)^2 for each one drawn on the border
+ * in the last call, o the offset from its place at which it was drawn then,
+ * under pw_marker_spread_within's constraints (one solution, found exactly,
+ * to 1e-3 px). With `pull` 0 and every track new, the shown set and every
+ * bit are pw_marker_spread_within's. A view that stays still keeps its shown
+ * set and its places (within 1e-3 px) call after call, whatever `dt`; after
+ * motion stops, the markers settle towards the layout without pull, each
+ * call's moves (the root of the sum of their squares) no larger than the
+ * last's.
+ *
+ * Unusable, so that it returns 0 and changes nothing, the tracks included:
+ * the arguments pw_marker_spread_within refuses (with the options' gap,
+ * max_move and flags), a NULL `options`, a `hold`, `margin` or `pull` that is
+ * negative or not finite, a `dt` that is negative or not finite, or NULL
+ * `track` with `count` > 0. A track that this function did not write is read
+ * as it is: a NaN or infinite field in it counts as 0. */
+typedef struct pw_marker_track {
+    unsigned char internal[16]; /* the library's own; all zero for a target not seen before */
+} pw_marker_track;
+
+typedef struct pw_marker_steady {
+    float gap, max_move; /* as for pw_marker_spread_within */
+    float hold;          /* seconds a marker that was shown or hidden keeps that before it may change back */
+    float margin;        /* px: the extra room a marker needs to be shown again, and an obstacle to stop being one */
+    float pull;          /* >= 0: the weight of keeping the offset from its own place at which it was drawn */
+    unsigned flags;      /* 0 or PW_MARKER_SPREAD_CLEAR_OF_ON_SCREEN */
+} pw_marker_steady;
+
+/* The options a HUD ships for `gap`: max_move 1.5 gap, hold 0.5 s, margin gap / 4, pull 4, and
+ * PW_MARKER_SPREAD_CLEAR_OF_ON_SCREEN. A `gap` the spread refuses gives options it refuses. */
+PW_MARKER_API pw_marker_steady pw_marker_steady_defaults(float gap);
+
+/* The bytes of `work` that pw_marker_spread_steady needs for `count` markers, never less than
+ * pw_marker_spread_within_work_size(count); SIZE_MAX if a size_t cannot count them. */
+PW_MARKER_API size_t pw_marker_spread_steady_work_size(size_t count);
+
+/* Spreads the border markers in place as a steady layout (see above), `dt` seconds after the last call, and
+ * updates each target's `track`; `shown_as` as for pw_marker_spread. Returns 1, or 0 changing nothing. */
+PW_MARKER_API int pw_marker_spread_steady(const pw_marker_frame* frame, const pw_marker_steady* options, float dt,
+                                          pw_marker* markers, size_t count, const float* priority,
+                                          pw_marker_track* track, size_t* shown_as, void* work, size_t work_size);
 
 /* The library's version, "MAJOR.MINOR.PATCH"; a static string. */
 PW_MARKER_API const char* pw_marker_version(void);

@@ -239,8 +239,13 @@ PW_MARKER_API int pw_marker_spread_within(const pw_marker_frame* frame, float ga
  *      target not seen before (an all-zero track) has no wait and needs no
  *      margin, so that a first call with every track new is
  *      pw_marker_spread_within's.
- * If none can join, the first in that order is shown where it was and
- * represents the others. So the layout never turns a marker from drawn to
+ * A track's time is the seconds since the call in which its target was
+ * first seen or last turned between drawn and not drawn: each call adds `dt`
+ * to it (in float, at most FLT_MAX) before it is compared with `hold`, and a
+ * call that turns it, or sees it first, sets it to 0. If no border marker is
+ * shown (none can join, or every one waits), the first of them in that order
+ * (tier 1, tier 2, then those that wait, each in priority order) is shown
+ * where it was and represents the others. So the layout never turns a marker from drawn to
  * hidden and back, nor back again, within `hold`, unless it is forced out: a
  * marker drawn in the last call that no layout holds with the markers of its
  * tier before it. (What the view decides, a target entering or leaving the

@@ -1,5 +1,6 @@
 // An independent model of pw_marker_spread_within for the tests, in long
-// double: obstacles from the ray through each on-screen marker, the shown set
+// double: obstacles from each on-screen marker's nearest border point (found
+// on the ellipse by its own search of the angle), the shown set
 // by its rule with a Bellman-Ford test of the difference constraints, the
 // positions from a primal active-set quadratic program over the explicit list
 // of constraints (checked by its KKT certificate), seeded layouts with
@@ -48,9 +49,12 @@ struct Member {
 // places in `Places`: consecutive members `Gap` apart (none between two
 // obstacles), the last and the first a lap on likewise (for two or more
 // members), and each within `MaxMove` (INFINITY: no row) of its place. Each
-// gap row's bound is lowered by `Slack` (a negative slack tightens).
+// gap row's bound is lowered by `Slack` (a negative slack tightens). With
+// `Extra` (one a member), the gap on either side of member k is Gap plus the
+// larger of its own and its neighbour's extra.
 std::vector<Row> MemberRows(const std::vector<Member>& Members, long double Gap, long double MaxMove,
-                            long double Length, long double Slack, std::vector<long double>& Places);
+                            long double Length, long double Slack, std::vector<long double>& Places,
+                            const std::vector<long double>* Extra = nullptr);
 
 // Whether difference constraints (every coefficient +1 or -1) over `Vars`
 // variables have a solution, by Bellman-Ford on their graph; one in
@@ -62,7 +66,8 @@ bool Feasible(const std::vector<Row>& Rows, size_t Vars, std::vector<long double
 // (a position a member, an obstacle's its place) in `*Positions` if so and it
 // is not NULL.
 bool MembersFit(const std::vector<Member>& Members, long double Gap, long double MaxMove, long double Length,
-                long double Slack, std::vector<long double>* Positions = nullptr);
+                long double Slack, std::vector<long double>* Positions = nullptr,
+                const std::vector<long double>* Extra = nullptr);
 
 // The minimiser of the sum of (t - Places)^2 over the rows, from the feasible
 // `Start`: a primal active-set method, each working set's equality problem
@@ -86,13 +91,32 @@ LeastMoves SolveLeastMoves(const std::vector<Row>& Rows, const std::vector<long 
 std::string KktFault(const std::vector<Row>& Rows, const std::vector<long double>& Places, const LeastMoves& Solution,
                      long double Tolerance);
 
-// The border point on the ray from the inner centre through (X, Y): its
-// straight-line distance from (X, Y) and its place; none for the centre.
-struct RayPoint {
-    bool Exists;
+// The border point nearest (X, Y): its straight-line distance from (X, Y)
+// and its place. Where two are as near (on a corner's diagonal, on an
+// ellipse's axis, at the centre), the one nearer the top, then the one nearer
+// the left. On the rectangle by the sides' distances, exactly; on the ellipse
+// by a search of the angle in the point's own quadrant (where the nearest
+// point lies, and the squared distance has one minimum): the best of 256
+// samples, golden-section search between its neighbours, then Newton's method
+// on the derivative.
+struct NearPoint {
     long double Distance, Place;
+    long double X, Y; // the point itself
 };
-RayPoint BorderPointOnRay(const BorderModel& B, float X, float Y);
+NearPoint NearestBorderPoint(const BorderModel& B, float X, float Y);
+
+// The border markers in priority order: higher priority first (NULL: the
+// nearer first), NaN last, ties to the lower index.
+std::vector<size_t> PriorityOrder(const Layout& L, std::vector<size_t> Order);
+
+// Members by place, ties by index.
+bool ByPlace(const Member& A, const Member& B);
+
+// The obstacles of a layout (with the flag): the on-screen markers at most
+// Reach[i] (empty: the gap) from their nearest border point, surely (by more
+// than 1e-9 px, or on the border), and either way (within 1e-9 px of it).
+void ObstaclesOf(const WithinLayout& In, const BorderModel& B, const std::vector<long double>& Reach,
+                 std::vector<Member>& Sure, std::vector<Member>& Either);
 
 // What the checked layouts held, to show that the cases the rule has were met.
 struct WithinTally {
@@ -128,6 +152,28 @@ WithinAnswer ModelWithin(const WithinLayout& In, const BorderModel& B);
 // centre), a few border markers with a non-finite point, max_move from 0 to
 // past the border's length (and INFINITY), the flag in most.
 WithinLayout MakeWithinLayout(uint64_t Seed);
+
+// Pull towards where the shown markers were drawn: the weight of (t - s - o)^2
+// and the offset o, one a marker (weight 0: none).
+struct Pulls {
+    std::vector<long double> Weight, Offset;
+};
+
+// Empty if the shown markers of `Out` are at the model's least-squares layout
+// of `Members` (with `Pull` unless NULL) and the hidden ones of `Border` shown
+// by the nearest shown one, else what is wrong; the feasibility test's gaps
+// loosened by `Slack` where they have no layout without. The model's own
+// positions (unwrapped, NaN for the markers not shown) in `*Model` unless NULL.
+std::string LayoutFault(const WithinLayout& In, const Spread& Out, const BorderModel& B,
+                        const std::vector<size_t>& Border, const std::vector<long double>& Before,
+                        const std::vector<Member>& Members, long double Slack, const Pulls* Pull, WithinTally& Tally,
+                        std::vector<long double>* Model);
+
+// Empty if `First` is shown where it was, bit for bit, and every other marker
+// of `Order` hidden behind it, else what is wrong.
+std::string ShownWhereItWasFault(const WithinLayout& In, const Spread& Out, const BorderModel& B,
+                                 const std::vector<long double>& Before, size_t First,
+                                 const std::vector<size_t>& Order);
 
 // Checks the layouts of seeds First to First + Count - 1 on `Threads`
 // threads; returns how many failed, with up to three examples a thread.

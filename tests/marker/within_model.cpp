@@ -487,7 +487,7 @@ bool ByPlace(const Member& A, const Member& B)
 }
 
 void ObstaclesOf(const WithinLayout& In, const BorderModel& B, const std::vector<long double>& Reach,
-                 std::vector<Member>& Sure, std::vector<Member>& Either)
+                 std::vector<Member>& Sure, std::vector<Member>& Either, long double Window)
 {
     const Layout& L = In.Base;
     if (!(In.Flags & PW_MARKER_SPREAD_CLEAR_OF_ON_SCREEN))
@@ -498,9 +498,9 @@ void ObstaclesOf(const WithinLayout& In, const BorderModel& B, const std::vector
             continue;
         const NearPoint P = NearestBorderPoint(B, M.x, M.y);
         const long double Within = Reach.empty() ? L.Gap : Reach[i];
-        if (P.Distance == 0 || P.Distance < Within - 1e-9L)
+        if (P.Distance == 0 || P.Distance < Within - Window)
             Sure.push_back({P.Place, i, true});
-        else if (P.Distance <= Within + 1e-9L)
+        else if (P.Distance <= Within + Window)
             Either.push_back({P.Place, i, true});
     }
 }
@@ -964,14 +964,6 @@ namespace {
 
 constexpr double Pi = 3.14159265358979323846;
 
-// The border marker pw_marker_place gives a target in the screen direction (Dx, Dy), y down.
-pw_marker Toward(const pw_marker_frame& Frame, double Dx, double Dy)
-{
-    const float Identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    const float Target[3] = {static_cast<float>(Dx), static_cast<float>(-Dy), -10};
-    return pw_marker_place(Identity, nullptr, Target, &Frame);
-}
-
 // An on-screen marker at (X, Y).
 pw_marker OnScreen(Random& R, double X, double Y)
 {
@@ -988,6 +980,13 @@ size_t BorderCount(const Layout& L)
 }
 
 } // namespace
+
+pw_marker BorderMarkerToward(const pw_marker_frame& Frame, double Dx, double Dy)
+{
+    const float Identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const float Target[3] = {static_cast<float>(Dx), static_cast<float>(-Dy), -10};
+    return pw_marker_place(Identity, nullptr, Target, &Frame);
+}
 
 WithinLayout MakeWithinLayout(uint64_t Seed)
 {
@@ -1016,7 +1015,7 @@ WithinLayout MakeWithinLayout(uint64_t Seed)
         for (size_t i = 0; i < Count; ++i) {
             const size_t c = R.Next() % 8;
             const double Angle = Centre[c] + Width[c] * R.In(-0.5, 0.5);
-            pw_marker M = Toward(F, std::cos(Angle), std::sin(Angle));
+            pw_marker M = BorderMarkerToward(F, std::cos(Angle), std::sin(Angle));
             M.distance = static_cast<float>(R.In(1, 100));
             M.state = R.OneIn(3) ? PW_MARKER_BEHIND : M.state;
             L.Markers.push_back(M);
@@ -1046,7 +1045,7 @@ WithinLayout MakeWithinLayout(uint64_t Seed)
         if (R.OneIn(8))
             return Border[R.Next() % Border.size()];
         const double Angle = R.In(-Pi, Pi);
-        const pw_marker M = Toward(F, std::cos(Angle), std::sin(Angle));
+        const pw_marker M = BorderMarkerToward(F, std::cos(Angle), std::sin(Angle));
         return std::make_pair(static_cast<double>(M.x), static_cast<double>(M.y));
     };
     // A point Along the way from the border point towards the centre (negative: past the border).
@@ -1071,7 +1070,7 @@ WithinLayout MakeWithinLayout(uint64_t Seed)
             if (R.OneIn(4)) {
                 P = {Sx < 0 ? A.Left : A.Right, Sy < 0 ? A.Top : A.Bottom};
             } else {
-                const pw_marker M = Toward(F, Sx * A.CornerWidth, Sy * A.CornerHeight);
+                const pw_marker M = BorderMarkerToward(F, Sx * A.CornerWidth, Sy * A.CornerHeight);
                 P = {M.x, M.y};
             }
             break;

@@ -114,9 +114,12 @@ bool ByPlace(const Member& A, const Member& B);
 
 // The obstacles of a layout (with the flag): the on-screen markers at most
 // Reach[i] (empty: the gap) from their nearest border point, surely (by more
-// than 1e-9 px, or on the border), and either way (within 1e-9 px of it).
+// than `Window` px, or on the border), and either way (within it).
 void ObstaclesOf(const WithinLayout& In, const BorderModel& B, const std::vector<long double>& Reach,
-                 std::vector<Member>& Sure, std::vector<Member>& Either);
+                 std::vector<Member>& Sure, std::vector<Member>& Either, long double Window = 1e-9L);
+
+// The border marker pw_marker_place gives a target in the screen direction (Dx, Dy), y down.
+pw_marker BorderMarkerToward(const pw_marker_frame& Frame, double Dx, double Dy);
 
 // What the checked layouts held, to show that the cases the rule has were met.
 struct WithinTally {

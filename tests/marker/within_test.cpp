@@ -7,6 +7,7 @@
 #include "tests/marker/seeded_random.h"
 #include "tests/marker/spread_layouts.h"
 #include "tests/marker/spread_model.h"
+#include "tests/marker/unusable_calls.h"
 #include "tests/marker/within_model.h"
 
 #include <pathwick/marker.h>
@@ -409,44 +410,16 @@ TEST(MarkerWithin, UnusableArgumentsChangeNothing)
     const Layout& Base = NamedLayout("more markers than fit, priorities with ties and NaN");
     std::vector<pw_marker> Given = Base.Markers;
     Given.push_back(On(200, 3)); // an obstacle, which must not change either
-    struct Call {
-        pw_marker_frame Frame;
-        const pw_marker_frame* FramePointer;
-        float Gap, MaxMove;
-        unsigned Flags;
-        pw_marker* Markers;
-        size_t Count;
-        void* Work;
-        size_t WorkSize;
-    };
-    const std::map<std::string, std::function<void(Call&)>> Unusable = {
-        {"frame NULL", [](Call& C) { C.FramePointer = nullptr; }},
-        {"width 0", [](Call& C) { C.Frame.width = 0; }},
-        {"height NaN", [](Call& C) { C.Frame.height = NAN; }},
-        {"width infinite", [](Call& C) { C.Frame.width = INFINITY; }},
-        {"no shape", [](Call& C) { C.Frame.shape = static_cast<pw_marker_shape>(2); }},
-        {"markers NULL with a count", [](Call& C) { C.Markers = nullptr; }},
-        {"gap negative", [](Call& C) { C.Gap = -1; }},
-        {"gap NaN", [](Call& C) { C.Gap = NAN; }},
-        {"gap infinite", [](Call& C) { C.Gap = INFINITY; }},
-        {"max_move NaN", [](Call& C) { C.MaxMove = NAN; }},
-        {"max_move negative", [](Call& C) { C.MaxMove = -1; }},
-        {"max_move the least negative float", [](Call& C) { C.MaxMove = -FLT_TRUE_MIN; }},
-        {"max_move minus infinity", [](Call& C) { C.MaxMove = -INFINITY; }},
-        {"an unknown flag", [](Call& C) { C.Flags = 2; }},
-        {"the top flag bit beside the known one", [](Call& C) { C.Flags = Clear | 0x80000000U; }},
-        {"work NULL", [](Call& C) { C.Work = nullptr; }},
-        {"work one byte short", [](Call& C) { --C.WorkSize; }},
-        {"a count no work can hold", [](Call& C) { C.Count = SIZE_MAX, C.WorkSize = SIZE_MAX; }},
-    };
     EXPECT_EQ(pw_marker_spread_within_work_size(SIZE_MAX), SIZE_MAX);
     std::vector<unsigned char> Work(pw_marker_spread_within_work_size(Given.size()));
     std::vector<float> Priority = Base.Priority;
     Priority.push_back(3);
-    for (const auto& [Name, Change] : Unusable) {
+    for (const auto& [Name, Change] : WithinUnusableRows()) {
         std::vector<pw_marker> Markers = Given;
         std::vector<size_t> ShownAs(Markers.size(), 77);
-        Call C{Base.Frame, nullptr, Base.Gap, 40, Clear, Markers.data(), Markers.size(), Work.data(), Work.size()};
+        UnusableCall C{
+            Base.Frame, nullptr, Base.Gap, 40, Clear, Markers.data(), Markers.size(), Work.data(), Work.size(),
+            false,      0,       0,        0,  0,     nullptr};
         C.FramePointer = &C.Frame;
         Change(C);
         EXPECT_EQ(pw_marker_spread_within(C.FramePointer, C.Gap, C.MaxMove, C.Flags, C.Markers, C.Count,

@@ -227,9 +227,13 @@ std::string SteadyFault(const SteadyCall& In, const Spread& Out, const BorderMod
             const std::string Fits = Decided[i] == Fit::Yes                     ? "have a layout"
                 : std::find(Waiting.begin(), Waiting.end(), i) != Waiting.end() ? "were not tried"
                                                                                 : "have no layout";
-            return Name(i) + " (" + Tier + ") is " + (Shown ? "shown" : "hidden") + ", but the members with it " +
-                Fits + " (" + std::to_string(Obstacles.size()) + " obstacles, " + std::to_string(JoinedCount) +
+            std::string Why = Name(i);
+            Why += " (" + Tier + ") is ";
+            Why += Shown ? "shown" : "hidden";
+            Why += ", but the members with it " + Fits;
+            Why += " (" + std::to_string(Obstacles.size()) + " obstacles, " + std::to_string(JoinedCount) +
                 " shown in the model)";
+            return Why;
         }
         Pulls P{std::vector<long double>(Count, 0), std::vector<long double>(Count, 0)};
         for (const size_t i : Border)
@@ -237,7 +241,7 @@ std::string SteadyFault(const SteadyCall& In, const Spread& Out, const BorderMod
                 P.Weight[i] = O.pull, P.Offset[i] = Tracks[i].Offset;
                 Tally.Pulled += O.pull > 0;
             }
-        const std::string Why = LayoutFault(W, Out, B, Border, Before, Members, Slack, &P, Tally.Within, &Model);
+        std::string Why = LayoutFault(W, Out, B, Border, Before, Members, Slack, &P, Tally.Within, &Model);
         if (!Why.empty())
             return Why;
     }

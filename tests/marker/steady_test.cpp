@@ -260,6 +260,7 @@ TEST(MarkerSteady, AfterTheMotionStopsTheMarkersSettleWithoutOvershoot)
             C.Call(Call.Within.Base.Markers, Call.Dt,
                    Call.Within.Base.HasPriority ? &Call.Within.Base.Priority : nullptr);
         std::vector<Spread> Held;
+        Held.reserve(300);
         for (int k = 0; k < 300; ++k)
             Held.push_back(C.Call(Last.Within.Base.Markers, 1.0F / 60, Priority));
         for (size_t k = 2; k < Held.size(); ++k) {

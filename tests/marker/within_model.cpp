@@ -900,7 +900,8 @@ std::string LayoutFault(const WithinLayout& In, const Spread& Out, const BorderM
                         std::vector<long double>* Model)
 {
     Check C{In, Out, B, Border, Before, In.Base.Gap, In.MaxMove, Slack, {}, Pull, Model};
-    const std::string Why = C.Positions(Members);
+    C.Tally.Layouts = 1;
+    std::string Why = C.Positions(Members);
     Tally += C.Tally;
     return Why;
 }

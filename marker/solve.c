@@ -267,8 +267,8 @@ static double next_break(const pulled* p, double lambda)
 static size_t settle(double* t, const unsigned char* fixed, const double* aim, size_t start, const bounded_block* b,
                      double value, double gap, size_t* pairs)
 {
-    const int alone = b->end - start == 1 && b->weight > 0 && value == b->sum / b->weight &&
-        (!aim || aim[start] == t[start]);
+    const int alone =
+        b->end - start == 1 && b->weight > 0 && value == b->sum / b->weight && (!aim || aim[start] == t[start]);
     for (size_t k = start; k < b->end; ++k) {
         if (k > 0 && !(fixed[k - 1] && fixed[k]))
             ++*pairs;

@@ -253,10 +253,8 @@ static size_t leaves_for(size_t count)
 /* The solver's arrays fit in the tree: places, indices, kinds, blocks, and
  * the steady layout's aims and weights, 73 bytes a member against 96. */
 typedef char blocks_fit_in_the_tree[sizeof(fit_node) >= sizeof(bounded_block) ? 1 : -1];
-typedef char solver_fits_in_the_tree[2 * sizeof(fit_node) >= 3 * sizeof(double) + sizeof(size_t) +
-                                             sizeof(bounded_block) + 1
-                                         ? 1
-                                         : -1];
+typedef char solver_fits_in_the_tree
+    [2 * sizeof(fit_node) >= 3 * sizeof(double) + sizeof(size_t) + sizeof(bounded_block) + 1 ? 1 : -1];
 
 size_t pw_marker_spread_within_work_size(size_t count)
 {
@@ -312,10 +310,7 @@ static void carve_work(spread_call* c, void* work, arc_table** table)
     c->bit_words = (uint64_t*)align8(c->run + count);
 }
 
-static steady_marker* steady_of(const spread_call* c, size_t slot)
-{
-    return &c->steady->marker[c->index[slot]];
-}
+static steady_marker* steady_of(const spread_call* c, size_t slot) { return &c->steady->marker[c->index[slot]]; }
 
 /* How far an on-screen marker may be from the border and be an obstacle:
  * the gap, and the margin more for one that was an obstacle already. */
@@ -479,8 +474,7 @@ static size_t order_candidates(spread_call* c, size_t start, size_t* first)
     size_t candidates = 0;
     for (size_t i = 0; i < c->count; ++i)
         if (spare[i].key) {
-            sorted[candidates].key =
-                order_key(c->priority ? -(double)c->priority[i] : (double)c->markers[i].distance);
+            sorted[candidates].key = order_key(c->priority ? -(double)c->priority[i] : (double)c->markers[i].distance);
             sorted[candidates++].index = spare[i].index;
         }
     pw_sort_entries(sorted, spare, candidates, c->counters);
@@ -498,16 +492,16 @@ static size_t order_candidates(spread_call* c, size_t start, size_t* first)
     return candidates;
 }
 
-/* The test of a slot at `place` with the members in the tree: the runs along
- * its path from the lowest up into `path` (`*levels` of them, from node
- * `from`, the lowest that holds another member's run beside it), and the whole border's run, returned in *root; whether it
- * has a layout. The nodes below the level where another member joins hold k
- * alone; from there up, each joins the sibling's run. With a margin, k needs
- * that much more than the gap from each neighbour (the path's nodes are then
- * a test's only, not the tree's). A run that already has no layout can only
- * stay so: it stops early. */
-static int test_slot(const spread_call* c, double place, double margin,
-                     fit_node* path, size_t* levels, size_t from, fit_node* root)
+/* The test of a slot at `place` with the members in the tree: the runs
+ * along its path from the lowest up into `path` (`*levels` of them, from
+ * node `from`, the lowest that holds another member's run beside it), and
+ * the whole border's run into *root; whether that has a layout. The nodes
+ * below `from` hold the slot alone; from there up, each joins the sibling's
+ * run. With a margin, the slot needs that much more than the gap from each
+ * neighbour (the path's nodes are then a test's only, not the tree's). A run
+ * that already has no layout can only stay so: the walk stops early. */
+static int test_slot(const spread_call* c, double place, double margin, fit_node* path, size_t* levels, size_t from,
+                     fit_node* root)
 {
     fit_node node = leaf(MOVING, place, c->max_move);
     int first = 1, last = 1; /* whether k is the first or last member of node's run */

@@ -117,15 +117,11 @@ std::string SteadyFault(const SteadyCall& In, const Spread& Out, const BorderMod
         ++Tally.EndedEitherWay;
         return "";
     }
-    for (const Member& M : Obstacles)
-        for (const size_t i : Border) {
-            const long double Apart = B.Apart(M.Place, Before[i]);
-            if (Apart > 0 && Apart <= 1e-9L) {
-                End = true;
-                ++Tally.EndedOrder;
-                return "";
-            }
-        }
+    if (OrderUnclear(B, Obstacles, Border, Before)) {
+        End = true;
+        ++Tally.EndedOrder;
+        return "";
+    }
     std::sort(Obstacles.begin(), Obstacles.end(), ByPlace);
     std::vector<char> IsObstacle(Count, 0);
     for (const Member& M : Obstacles) {
@@ -435,7 +431,8 @@ SteadySequence MakeSteadySequence(uint64_t Seed)
     return S;
 }
 
-std::string CheckSteadySequence(const SteadySequence& S, const BorderModel& B, SteadyTally& Tally)
+std::string CheckSteadySequence(const SteadySequence& S, const BorderModel& B, SteadyTally& Tally,
+                                const WrongCall& Wrong)
 {
     const size_t Count = S.Calls.empty() ? 0 : S.Calls[0].Within.Base.Markers.size();
     std::vector<pw_marker_track> Library(Count);
@@ -448,7 +445,14 @@ std::string CheckSteadySequence(const SteadySequence& S, const BorderModel& B, S
             ++Tally.Renewed;
         }
         const SteadyCall& Call = S.Calls[c];
-        const Spread Out = RunSteady(Call, Library);
+        Spread Out;
+        if (Wrong) {
+            SteadyCall Changed = Call;
+            Wrong(Changed, Library);
+            Out = RunSteady(Changed, Library);
+        } else {
+            Out = RunSteady(Call, Library);
+        }
         bool End = false;
         const std::string Why = SteadyFault(Call, Out, B, Model, Tally, End);
         if (!Why.empty()) {

@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -61,9 +62,8 @@ struct SteadyTally {
 // says that the model cannot follow the sequence past this call: an obstacle
 // within 1e-9 px of its reach (whether it was one decides the next call's
 // reach, and the library's answer need not show it), an obstacle and a border
-// marker whose places are within 1e-9 px but not equal (their order is not
-// sure), or a marker drawn more than half the border from its place (its
-// offset could be taken either way round).
+// marker whose order is unclear (OrderUnclear), or a marker drawn more than
+// half the border from its place (its offset could be taken either way round).
 std::string SteadyFault(const SteadyCall& In, const Spread& Out, const BorderModel& B, std::vector<SteadyTrack>& Tracks,
                         SteadyTally& Tally, bool& End);
 
@@ -84,8 +84,12 @@ struct SteadySequence {
 SteadySequence MakeSteadySequence(uint64_t Seed);
 
 // Runs the sequence against the model, from all-zero tracks: empty if every
-// call checked agrees, else the first call's fault.
-std::string CheckSteadySequence(const SteadySequence& S, const BorderModel& B, SteadyTally& Tally);
+// call checked agrees, else the first call's fault. `Wrong`, unless empty,
+// changes each call (or the library's tracks) before the library makes it,
+// but not the model: to see that the check finds a layout made wrong.
+using WrongCall = std::function<void(SteadyCall&, std::vector<pw_marker_track>&)>;
+std::string CheckSteadySequence(const SteadySequence& S, const BorderModel& B, SteadyTally& Tally,
+                                const WrongCall& Wrong = {});
 
 // Checks the sequences of seeds First to First + Count - 1 on `Threads`
 // threads; returns how many failed, with up to three examples a thread.

@@ -220,16 +220,20 @@ TEST(MarkerSteady, AStillViewNeverChanges)
     }
 }
 
-// The root of the sum of the squared moves of the markers shown in both calls.
-long double Moves(const BorderModel& B, const Spread& From, const Spread& To)
+// The root of the sum of the squared moves of the markers shown in both
+// calls, and in `*Noise` what rounding their points to floats can make of it.
+long double Moves(const BorderModel& B, const Spread& From, const Spread& To, long double* Noise = nullptr)
 {
-    long double Sum = 0;
+    long double Sum = 0, Rounding = 0;
     for (size_t i = 0; i < To.Markers.size(); ++i)
         if (OnTheBorder(From.Markers[i]) && OnTheBorder(To.Markers[i])) {
-            const long double D =
-                B.Apart(B.Place(From.Markers[i].x, From.Markers[i].y), B.Place(To.Markers[i].x, To.Markers[i].y));
-            Sum += D * D;
+            const pw_marker &P = From.Markers[i], &Q = To.Markers[i];
+            const long double D = B.Apart(B.Place(P.x, P.y), B.Place(Q.x, Q.y));
+            const long double R = B.Rounding(P.x, P.y) + B.Rounding(Q.x, Q.y);
+            Sum += D * D, Rounding += R * R;
         }
+    if (Noise)
+        *Noise = std::sqrt(Rounding);
     return std::sqrt(Sum);
 }
 
@@ -243,8 +247,8 @@ bool SameShown(const Spread& A, const Spread& B)
 
 // Seeded sequences of motion, then the last view held for 300 calls: while
 // the shown set stays, each call's moves are no larger than the last's (to
-// 1e-4 px, the float offsets' rounding), they die away, and the markers end
-// at the layout without pull.
+// what rounding the points to floats does to both), they die away, and the
+// markers end at the layout without pull.
 TEST(MarkerSteady, AfterTheMotionStopsTheMarkersSettleWithoutOvershoot)
 {
     size_t Judged = 0, Settled = 0;
@@ -266,9 +270,11 @@ TEST(MarkerSteady, AfterTheMotionStopsTheMarkersSettleWithoutOvershoot)
         for (size_t k = 2; k < Held.size(); ++k) {
             if (!SameShown(Held[k], Held[k - 1]) || !SameShown(Held[k - 1], Held[k - 2]))
                 continue;
-            const long double Now = Moves(B, Held[k - 1], Held[k]), Before = Moves(B, Held[k - 2], Held[k - 1]);
+            long double Noise, Earlier;
+            const long double Now = Moves(B, Held[k - 1], Held[k], &Noise);
+            const long double Before = Moves(B, Held[k - 2], Held[k - 1], &Earlier);
             ++Judged;
-            ASSERT_LE(static_cast<double>(Now), static_cast<double>(Before) + 1e-4)
+            ASSERT_LE(static_cast<double>(Now), static_cast<double>(Before + Noise + Earlier + 1e-6L))
                 << S.Name << ": call " << k << " after the motion stopped (pull " << Last.Options.pull << ")";
         }
         if (!SameShown(Held[298], Held[299]) || Last.Options.pull > 20) // 0.95^300 of the first move is left
@@ -348,6 +354,75 @@ TEST(MarkerSteady, TheDrawnComeFirstAndTheHiddenWait)
     }
     S = D.Call({Stays, Off(100, 0)}, 0.1F + 1e-3F);
     EXPECT_TRUE(Shown(S, 1)) << "its hold passed";
+}
+
+// ---- The check itself.
+
+// The library's answers to a sequence, each call changed by `Wrong` if given.
+std::vector<Spread> LibraryAnswers(const SteadySequence& S, const WrongCall& Wrong)
+{
+    std::vector<pw_marker_track> Tracks(S.Calls[0].Within.Base.Markers.size());
+    std::vector<Spread> Out;
+    for (size_t c = 0; c < S.Calls.size(); ++c) {
+        for (const size_t i : S.Renew[c])
+            Tracks[i] = pw_marker_track{};
+        SteadyCall Call = S.Calls[c];
+        if (Wrong)
+            Wrong(Call, Tracks);
+        Out.push_back(RunSteady(Call, Tracks));
+    }
+    return Out;
+}
+
+// Whether two answers differ in who is hidden or by more than 2e-3 px in a point.
+bool Differ(const std::vector<Spread>& A, const std::vector<Spread>& B)
+{
+    for (size_t c = 0; c < A.size(); ++c)
+        for (size_t i = 0; i < A[c].Markers.size(); ++i) {
+            const pw_marker &P = A[c].Markers[i], &Q = B[c].Markers[i];
+            if ((P.state == PW_MARKER_HIDDEN) != (Q.state == PW_MARKER_HIDDEN) ||
+                (P.state != PW_MARKER_HIDDEN && std::hypot(P.x - Q.x, P.y - Q.y) > 2e-3))
+                return true;
+        }
+    return false;
+}
+
+// Sequences where the library is called as a wrong layout would be (without
+// the margin, the hold, the pull or the time, or with its tracks forgotten
+// each call) while the model keeps the true options: wherever that changes
+// the answers, the check must say so. Sequences with a decision at the edge,
+// or that the model could not follow to the end, are left out.
+TEST(MarkerSteadyModel, TheCheckFindsWrongLayouts)
+{
+    const std::vector<std::pair<std::string, WrongCall>> Kinds = {
+        {"no margin", [](SteadyCall& C, std::vector<pw_marker_track>&) { C.Options.margin = 0; }},
+        {"no hold", [](SteadyCall& C, std::vector<pw_marker_track>&) { C.Options.hold = 0; }},
+        {"no pull", [](SteadyCall& C, std::vector<pw_marker_track>&) { C.Options.pull = 0; }},
+        {"no time", [](SteadyCall& C, std::vector<pw_marker_track>&) { C.Dt = 0; }},
+        {"tracks forgotten",
+         [](SteadyCall&, std::vector<pw_marker_track>& T) { std::fill(T.begin(), T.end(), pw_marker_track{}); }},
+    };
+    std::vector<size_t> Tried(Kinds.size()), Found(Kinds.size());
+    for (uint64_t Seed = 0; Seed < 800; ++Seed) {
+        const SteadySequence S = MakeSteadySequence(Seed);
+        const BorderModel B(S.Calls[0].Within.Base.Frame);
+        SteadyTally Tally;
+        if (!CheckSteadySequence(S, B, Tally).empty() || Tally.EdgeDecisions > 0 || Tally.Ended > 0)
+            continue;
+        const std::vector<Spread> Right = LibraryAnswers(S, {});
+        for (size_t k = 0; k < Kinds.size(); ++k) {
+            if (!Differ(Right, LibraryAnswers(S, Kinds[k].second)))
+                continue;
+            ++Tried[k];
+            SteadyTally Ignored;
+            Found[k] += !CheckSteadySequence(S, B, Ignored, Kinds[k].second).empty();
+        }
+    }
+    for (size_t k = 0; k < Kinds.size(); ++k) {
+        std::printf("%s: %zu sequences answered differently, %zu found\n", Kinds[k].first.c_str(), Tried[k], Found[k]);
+        EXPECT_GT(Tried[k], 20U) << Kinds[k].first;
+        EXPECT_EQ(Found[k], Tried[k]) << Kinds[k].first;
+    }
 }
 
 // ---- Seeded sequences (tests/exhaustive runs 10^5 more).

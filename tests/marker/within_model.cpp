@@ -505,6 +505,18 @@ void ObstaclesOf(const WithinLayout& In, const BorderModel& B, const std::vector
     }
 }
 
+bool OrderUnclear(const BorderModel& B, const std::vector<Member>& Obstacles, const std::vector<size_t>& Border,
+                  const std::vector<long double>& Before)
+{
+    for (const Member& O : Obstacles)
+        for (const size_t i : Border) {
+            const long double Apart = B.Apart(O.Place, Before[i]);
+            if ((Apart > 0 || B.A.Ellipse) && Apart <= 1e-9L)
+                return true;
+        }
+    return false;
+}
+
 namespace {
 
 enum class Fit { No, Edge, Yes };
@@ -799,14 +811,10 @@ struct Check {
 
     std::string Run(const std::vector<Member>& Obstacles)
     {
-        for (const Member& O : Obstacles)
-            for (const size_t i : Border) {
-                const long double Apart = B.Apart(O.Place, Before[i]);
-                if (Apart > 0 && Apart <= 1e-9L) {
-                    ++Tally.OrderUnclear;
-                    return "";
-                }
-            }
+        if (OrderUnclear(B, Obstacles, Border, Before)) {
+            ++Tally.OrderUnclear;
+            return "";
+        }
         const std::vector<size_t> Order = PriorityOrder(In.Base, Border);
         const WithinTally Saved = Tally;
         std::string Why = Walk(Obstacles, Order);

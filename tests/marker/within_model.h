@@ -130,11 +130,18 @@ struct WithinTally {
     std::string Text() const;
 };
 
+// Whether an obstacle and a border marker have places so near that their
+// order is not sure: within 1e-9 px but not equal, or on the ellipse (where
+// the obstacle's place comes from a search, and the border marker's from its
+// ray) equal too.
+bool OrderUnclear(const BorderModel& B, const std::vector<Member>& Obstacles, const std::vector<size_t>& Border,
+                  const std::vector<long double>& Before);
+
 // Empty if `Out` is a right answer of pw_marker_spread_within for `In`, else
 // what is wrong (expected and observed). Decisions within the contract's
-// window at the edge of feasibility follow the library's; a layout where an
-// obstacle and a border marker have places within 1e-9 px, but not equal, has
-// no order the model can be sure of: it is only counted (OrderUnclear).
+// window at the edge of feasibility follow the library's; a layout where the
+// order of an obstacle and a border marker is unclear (OrderUnclear) is only
+// counted.
 std::string WithinFault(const WithinLayout& In, const Spread& Out, const BorderModel& B, WithinTally& Tally);
 
 // The model's own answer: each shown border marker's place after the spread

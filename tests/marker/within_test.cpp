@@ -342,8 +342,8 @@ TEST(MarkerWithinModel, TheCheckFindsWrongAnswers)
         const BorderModel B(L.Base.Frame);
         const Spread Right = RunWithin(L);
         WithinTally Tally;
-        if (!WithinFault(L, Right, B, Tally).empty())
-            continue; // the library's own answer is wrong here: nothing to learn
+        if (!WithinFault(L, Right, B, Tally).empty() || Tally.OrderUnclear > 0)
+            continue; // the library's own answer is wrong here, or not judged: nothing to learn
         std::vector<size_t> Shown, Hidden;
         for (size_t i = 0; i < Right.Markers.size(); ++i) {
             if (!OnTheBorder(L.Base.Markers[i]) || !std::isfinite(L.Base.Markers[i].x) ||

@@ -344,7 +344,7 @@ SteadySequence MakeSteadySequence(uint64_t Seed)
     auto Fresh = [&](Target& Tg) {
         Tg.Angle = R.In(-Pi, Pi);
         Tg.Corner = R.OneIn(15) ? 1 + static_cast<int>(R.Next() % 4) : 0;
-        Tg.Depth = R.OneIn(4) ? R.In(0, 2 * Reach + 5) : -1;
+        Tg.Depth = !R.OneIn(4) ? -1 : R.OneIn(4) ? 0 : R.In(0, 2 * Reach + 5); // 0: on screen, on the border
         Tg.Behind = R.OneIn(4);
         Tg.Gone = R.OneIn(40);
         Tg.Distance = R.In(1, 100);
@@ -388,6 +388,8 @@ SteadySequence MakeSteadySequence(uint64_t Seed)
                         Tg.Depth += Tg.Sink + (R.OneIn(3) ? R.In(-0.2, 0.2) * (Reach + 1) : 0);
                     if (Tg.Depth < 0 && !R.OneIn(10))
                         Tg.Depth = -1; // off screen: a border marker until it comes back in
+                    else if (Tg.Depth >= 0 && R.OneIn(15))
+                        Tg.Depth = 0;
                     Tg.Distance *= R.In(0.97, 1.03);
                 }
                 if (R.OneIn(25))

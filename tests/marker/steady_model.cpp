@@ -48,7 +48,9 @@ std::string SteadyTally::Text() const
         " kept out by the margin alone, " + N(Waited) + " waiting (" + N(ExactHolds) +
         " candidates whose time was the hold exactly), " + N(Pulled) + " pulled; " + N(ObstaclesHeld) +
         " obstacles only by their margin, " + N(Fallbacks) + " calls with nothing shown, " + N(EdgeDecisions) +
-        " decisions at the edge; the layouts: " + Within.Text();
+        " decisions at the edge; " + N(Within.Layouts) + " layouts solved: " + N(Within.Shown) + " shown, " +
+        N(Within.Hidden) + " hidden, " + N(Within.BoundByMaxMove) + " with a move held at max_move, at most " +
+        N(Within.MaxIterations) + " iterations";
 }
 
 namespace {
@@ -307,7 +309,7 @@ SteadySequence MakeSteadySequence(uint64_t Seed)
     for (int k = 0; k < 4; ++k)
         *Insets[k] = R.OneIn(2) ? 0.0F : static_cast<float>(R.In(0, 0.15 * (k % 2 ? F.height : F.width)));
     F.shape = R.OneIn(2) ? PW_MARKER_ELLIPSE : PW_MARKER_RECTANGLE;
-    const InnerArea A = AreaOf(F);
+    InnerArea A = AreaOf(F);
     const double Length = RoughLength(F);
     const size_t Count = R.OneIn(10) ? 40 + R.Next() % 61 : 1 + R.Next() % 40;
 
@@ -369,8 +371,26 @@ SteadySequence MakeSteadySequence(uint64_t Seed)
     const float Step = Clock == 0 ? 1.0F / 60 : Clock == 1 ? static_cast<float>(R.In(0, 0.3)) : O.hold / 4;
 
     const size_t Calls = R.OneIn(2) ? 2 : 3 + R.Next() % 10;
+    const bool Changing = R.OneIn(8);
     S.Renew.resize(Calls);
     for (size_t c = 0; c < Calls; ++c) {
+        if (c > 0 && Changing && R.OneIn(2)) {
+            switch (R.Next() % 7) {
+            case 0: // the window resized, or turned
+                if (R.OneIn(4))
+                    std::swap(F.width, F.height);
+                else
+                    F.width = std::max(60.0F, F.width + static_cast<float>(R.In(-40, 40)));
+                break;
+            case 1: O.gap = static_cast<float>(O.gap * R.In(0.8, 1.25)); break;
+            case 2: O.hold = static_cast<float>(R.In(0, 1)); break;
+            case 3: O.margin = static_cast<float>(R.In(0, O.gap)); break;
+            case 4: O.pull = static_cast<float>(R.In(0, 10)); break;
+            case 5: O.max_move = R.OneIn(3) ? INFINITY : static_cast<float>(R.In(0, 2 * O.gap)); break;
+            default: O.flags ^= PW_MARKER_SPREAD_CLEAR_OF_ON_SCREEN; break;
+            }
+            A = AreaOf(F);
+        }
         if (c > 0)
             for (size_t i = 0; i < Count; ++i) {
                 Target& Tg = T[i];
@@ -433,7 +453,7 @@ SteadySequence MakeSteadySequence(uint64_t Seed)
     return S;
 }
 
-std::string CheckSteadySequence(const SteadySequence& S, const BorderModel& B, SteadyTally& Tally,
+std::string CheckSteadySequence(const SteadySequence& S, FrameModels& Models, SteadyTally& Tally,
                                 const WrongCall& Wrong)
 {
     const size_t Count = S.Calls.empty() ? 0 : S.Calls[0].Within.Base.Markers.size();
@@ -456,7 +476,7 @@ std::string CheckSteadySequence(const SteadySequence& S, const BorderModel& B, S
             Out = RunSteady(Call, Library);
         }
         bool End = false;
-        const std::string Why = SteadyFault(Call, Out, B, Model, Tally, End);
+        const std::string Why = SteadyFault(Call, Out, Models.Of(Call.Within.Base.Frame), Model, Tally, End);
         if (!Why.empty()) {
             const pw_marker_steady& O = Call.Options;
             return S.Name + ", call " + std::to_string(c) + " (gap " + std::to_string(O.gap) + ", max_move " +
@@ -478,7 +498,7 @@ uint64_t CheckSteadySequences(uint64_t First, uint64_t Count, unsigned Threads, 
     return CheckSeeds(First, Count, Threads, Examples, Tally,
                       [](uint64_t Seed, FrameModels& Models, SteadyTally& Mine) {
                           const SteadySequence S = MakeSteadySequence(Seed);
-                          return CheckSteadySequence(S, Models.Of(S.Calls[0].Within.Base.Frame), Mine);
+                          return CheckSteadySequence(S, Models, Mine);
                       });
 }
 

@@ -8,6 +8,7 @@
 // random motion, and their check against the library call by call.
 #pragma once
 
+#include "tests/marker/seed_runner.h"
 #include "tests/marker/spread_model.h"
 #include "tests/marker/within_model.h"
 
@@ -67,8 +68,10 @@ struct SteadyTally {
 std::string SteadyFault(const SteadyCall& In, const Spread& Out, const BorderModel& B, std::vector<SteadyTrack>& Tracks,
                         SteadyTally& Tally, bool& End);
 
-// A seeded sequence of calls for one set of targets, the same frame and
-// options throughout: 2 calls in half of them, up to 12 in the others.
+// A seeded sequence of calls for one set of targets: 2 calls in half of
+// them, up to 12 in the others; the same frame and options throughout but in
+// one in eight, where now and then the window is resized or an option (the
+// gap too) or the flag changes between calls.
 // Targets move round the border and across the view's edge (so that they
 // turn between on screen and border markers), now slow, now in jumps, now not
 // at all; some copies and corners; on-screen ones near the border to cross
@@ -89,7 +92,7 @@ SteadySequence MakeSteadySequence(uint64_t Seed);
 // changes each call (or the library's tracks) before the library makes it,
 // but not the model: to see that the check finds a layout made wrong.
 using WrongCall = std::function<void(SteadyCall&, std::vector<pw_marker_track>&)>;
-std::string CheckSteadySequence(const SteadySequence& S, const BorderModel& B, SteadyTally& Tally,
+std::string CheckSteadySequence(const SteadySequence& S, FrameModels& Models, SteadyTally& Tally,
                                 const WrongCall& Wrong = {});
 
 // Checks the sequences of seeds First to First + Count - 1 on `Threads`

@@ -405,7 +405,7 @@ TEST(MarkerSteadyModel, TheCheckFindsWrongLayouts)
     std::vector<size_t> Tried(Kinds.size()), Found(Kinds.size());
     for (uint64_t Seed = 0; Seed < 800; ++Seed) {
         const SteadySequence S = MakeSteadySequence(Seed);
-        const BorderModel B(S.Calls[0].Within.Base.Frame);
+        FrameModels B;
         SteadyTally Tally;
         if (!CheckSteadySequence(S, B, Tally).empty() || Tally.EdgeDecisions > 0 || Tally.Ended > 0)
             continue;

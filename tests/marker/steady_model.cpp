@@ -275,6 +275,7 @@ struct Target {
     double Angle, Depth, Spin, Sink, Distance;
     int Corner; // 0: none; 1 to 4: that corner of the inner area, exactly
     bool Behind, Gone;
+    bool Odd; // a border marker with a point that is not finite, which is neither spread nor drawn
     float Priority;
 };
 
@@ -349,6 +350,7 @@ SteadySequence MakeSteadySequence(uint64_t Seed)
         Tg.Depth = !R.OneIn(4) ? -1 : R.OneIn(4) ? 0 : R.In(0, 2 * Reach + 5); // 0: on screen, on the border
         Tg.Behind = R.OneIn(4);
         Tg.Gone = R.OneIn(40);
+        Tg.Odd = R.OneIn(60);
         Tg.Distance = R.In(1, 100);
         Tg.Priority = PriorityOf(R);
     };
@@ -414,6 +416,7 @@ SteadySequence MakeSteadySequence(uint64_t Seed)
                 }
                 if (R.OneIn(25))
                     Tg.Gone = !Tg.Gone;
+                Tg.Odd = R.OneIn(60);
                 if (R.OneIn(12))
                     Tg.Priority = PriorityOf(R);
             }
@@ -438,6 +441,11 @@ SteadySequence MakeSteadySequence(uint64_t Seed)
                     M.state = PW_MARKER_ON_SCREEN;
                     M.x = static_cast<float>(M.x + Dx * Along), M.y = static_cast<float>(M.y + Dy * Along);
                 }
+            }
+            if (Tg.Odd && !Tg.Gone) {
+                const float Odd[3] = {std::numeric_limits<float>::quiet_NaN(), INFINITY, -INFINITY};
+                (R.OneIn(2) ? M.x : M.y) = Odd[R.Next() % 3];
+                M.state = R.OneIn(2) ? PW_MARKER_OFF_SCREEN : PW_MARKER_BEHIND;
             }
             L.Markers.push_back(M);
             if (HasPriority)

@@ -76,7 +76,8 @@ std::string SteadyFault(const SteadyCall& In, const Spread& Out, const BorderMod
 // turn between on screen and border markers), now slow, now in jumps, now not
 // at all; some copies and corners; on-screen ones near the border to cross
 // the obstacles' reach (some on it, at a border marker's point); now and then
-// a target that leaves (NONE) and one new at an index (its tracks zeroed, in
+// a target that leaves (NONE), one whose border marker's point is not finite
+// (not spread, and not drawn), and one new at an index (its tracks zeroed, in
 // `Renew`). Gaps from sparse to crowded, max_move from 0 to INFINITY, holds,
 // margins and pulls from 0 up, dt from 0 (and sums that meet the hold
 // exactly), priorities NULL or given.

@@ -356,6 +356,43 @@ TEST(MarkerSteady, TheDrawnComeFirstAndTheHiddenWait)
     EXPECT_TRUE(Shown(S, 1)) << "its hold passed";
 }
 
+// An on-screen dot above the top side's x = 200 (place 200) pushes the
+// marker at 205 to 220 while it is an obstacle (gap 20): at 18 px it
+// becomes one, at 22 px it stays one (within gap + margin, 25), at 26 px it
+// stops, and at 22 px again it is none (the marker stays at 205).
+TEST(MarkerSteady, AnObstacleStaysOneWithinTheMargin)
+{
+    Caller C{Box, Options(20, INFINITY, 0, 5, 0, Clear), {}};
+    const struct {
+        float Height;
+        bool Obstacle;
+    } Calls[] = {{18, true}, {22, true}, {24.5F, true}, {26, false}, {22, false}, {19, true}, {25, true}};
+    for (const auto& Call : Calls) {
+        const Spread S = C.Call({On(200, Call.Height), Off(205, 0)}, 1.0F / 60);
+        ASSERT_EQ(S.Returned, 1);
+        EXPECT_NEAR(S.Markers[1].x, Call.Obstacle ? 220 : 205, 1e-3) << "the dot " << Call.Height << " px in";
+    }
+}
+
+// The pull by hand: A at 100 and B at 105 spread to 92.5 and 112.5 (gap
+// 20); then A leaves, and B alone minimises (t - 105)^2 + (t - 105 - o)^2
+// with pull 1: it goes half the way back each call, to 108.75, 106.875, ...
+// With pull 0 it goes back at once.
+TEST(MarkerSteady, ThePullTakesAMarkerBackByItsWeight)
+{
+    for (const float Pull : {0.0F, 1.0F, 3.0F}) {
+        Caller C{Box, Options(20, INFINITY, 0, 0, Pull, 0), {}};
+        Spread S = C.Call({Off(100, 0, 1), Off(105, 0, 2)}, 0);
+        ASSERT_NEAR(S.Markers[1].x, 112.5, 1e-3);
+        double Offset = 7.5;
+        for (int Call = 1; Call <= 5; ++Call) {
+            S = C.Call({{PW_MARKER_NONE, 0, 0, 0, 0}, Off(105, 0, 2)}, 1.0F / 60);
+            Offset *= Pull / (1 + Pull);
+            EXPECT_NEAR(S.Markers[1].x, 105 + Offset, 1e-3) << "pull " << Pull << ", call " << Call;
+        }
+    }
+}
+
 // ---- The check itself.
 
 // The library's answers to a sequence, each call changed by `Wrong` if given.

@@ -18,6 +18,7 @@ const THREE = await import("three").catch((fault) => {
 });
 const { loadMarker } = await import(pathToFileURL(join(Package, "index.js")).href);
 const { EdgeMarkers } = await import(pathToFileURL(join(Package, "three.js")).href);
+const { checkTracks } = await import("./edge_tracks.mjs");
 const marker = await loadMarker();
 const Insets = { left: 24, top: 24, right: 24, bottom: 24 };
 
@@ -203,83 +204,12 @@ test("steady by default: marker.steady's bits at the default gap, no arrow past 
     }
 });
 
-// A shuffle of 0 .. n - 1 from `random`.
-function shuffled(n, random) {
-    const order = Array.from({ length: n }, (_, i) => i);
-    for (let i = n - 1; i > 0; --i) {
-        const j = Math.floor(random() * (i + 1));
-        [order[i], order[j]] = [order[j], order[i]];
-    }
-    return order;
-}
-function seeded(seed) {
-    return () => ((seed = (Math.imul(seed, 1664525) + 1013904223) >>> 0) / 2 ** 32);
-}
-// Each object's marker in `result`: state, x, y and the object that shows it.
-function byObject(result, objects) {
-    const markers = new Map();
-    objects.forEach((object, i) => markers.set(object, [result.state[i], result.x[i], result.y[i],
-                                                        objects[result.shownAs[i]]]));
-    return markers;
-}
-
-test("each target keeps its track when the objects are reordered, added or removed", () => {
-    const { camera, objects, frames } = flight(80, 90, 0.05);
-    const random = seeded(35);
-    const straight = new EdgeMarkers(marker, camera, { insets: Insets, gap: 48 });
-    const shuffling = new EdgeMarkers(marker, camera, { insets: Insets, gap: 48 });
-    const byIndex = new EdgeMarkers(marker, camera, { insets: Insets, gap: 48, key: (_, i) => i });
-    let hiddenSeen = 0, differ = 0;
-    frames.forEach((move, k) => {
-        move();
-        const want = byObject(straight.update(objects, 800, 600, 1 / 60), objects);
-        const order = shuffled(objects.length, random).map((i) => objects[i]);
-        const got = byObject(shuffling.update(order, 800, 600, 1 / 60), order);
-        assert.deepEqual(got, want, `frame ${k}: each object's marker, shuffled`);
-        hiddenSeen += [...want.values()].filter(([state]) => state === 4).length;
-        const mixed = byObject(byIndex.update(order, 800, 600, 1 / 60), order);
-        differ += [...want.keys()].some((o) => mixed.get(o)[0] !== want.get(o)[0]);
-    });
-    assert.ok(hiddenSeen > 0, "the fixture hides some");
-    assert.ok(differ > 0, "the fixture shows the fault: tracks kept by index would not follow");
-
-    // Objects removed and added: the others keep their tracks, as marker.steady with previous has them,
-    // and a newcomer's is new.
-    const frame = { width: 800, height: 600, insets: Insets };
-    const edges = new EdgeMarkers(marker, camera, { insets: Insets, gap: 48 });
-    const layout = marker.steady({ gap: 48 });
-    const extra = scene(100).objects.slice(80);
-    let last = [];
-    frames.forEach((move, k) => {
-        move();
-        const now = objects.filter((_, i) => (i + k) % 7 !== 0 || k % 10 < 5).concat(extra.slice(0, k % 20));
-        const result = edges.update(now, 800, 600, 1 / 60);
-        const previous = Int32Array.from(now, (o) => last.indexOf(o));
-        const want = placed(camera, now, frame);
-        const shownAs = layout.spread(want, frame, { dt: 1 / 60, previous });
-        assert.deepEqual(Array.from(result.shownAs), Array.from(shownAs), `frame ${k}: shownAs`);
-        for (const name of ["state", "x", "y"]) assert.deepEqual(result[name], want[name], `frame ${k}: ${name}`);
-        last = now;
-    });
-});
-
-test("Vector3s made anew each frame keep their tracks through options.key", () => {
-    const { camera, objects, frames } = flight(80, 60, 0.05);
-    const ids = new Map(objects.map((o, i) => [o, `target ${i}`]));
-    const kept = new EdgeMarkers(marker, camera, { insets: Insets, gap: 48 });
-    const keyed = new EdgeMarkers(marker, camera, { insets: Insets, gap: 48, key: (v) => v.userData });
-    const unkeyed = new EdgeMarkers(marker, camera, { insets: Insets, gap: 48 });
-    let differ = 0;
-    frames.forEach((move, k) => {
-        move();
-        const want = kept.update(objects, 800, 600, 1 / 60);
-        const states = Array.from(want.state);
-        const fresh = () => objects.map((o) => Object.assign(o.getWorldPosition(new THREE.Vector3()),
-                                                             { userData: ids.get(o) }));
-        assert.deepEqual(Array.from(keyed.update(fresh(), 800, 600, 1 / 60).state), states, `frame ${k}`);
-        differ += Array.from(unkeyed.update(fresh(), 800, 600, 1 / 60).state).some((s, i) => s !== states[i]);
-    });
-    assert.ok(differ > 0, "the fixture shows the fault: without a key each is new in every frame");
+test("each target keeps its track when the objects are reordered, added or removed, or made anew with a key", () => {
+    const seen = checkTracks(THREE, marker, EdgeMarkers);
+    assert.deepEqual(seen.failures, []);
+    assert.ok(seen.hidden > 0, "the fixture hides some");
+    assert.ok(seen.byIndexDiffer > 0 && seen.unkeyedDiffer > 0,
+              "the fixture shows the fault: tracks kept by index, or Vector3s without a key, would differ");
 });
 
 test("without dt, the seconds between updates by performance.now(), from 0 to 0.1, and 0 on the first", () => {

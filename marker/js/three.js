@@ -112,7 +112,7 @@ export class EdgeMarkers {
     constructor(marker, camera, options = {}) {
         if (marker === null || typeof marker !== "object" || typeof marker.placeMany !== "function")
             throw new TypeError(`marker must be what loadMarker() gives, not ${describe(marker)}`);
-        checkOptions(options);
+        checkOptions(options ?? {});
         this.marker = marker;
         this.camera = camera;
         this.options = options;

@@ -1037,6 +1037,14 @@ test("arguments are read once, before the module is called: a getter that calls 
             const options = { gap: 40, maxMove: 30, clearOfOnScreen: true, priority: w(Array(24).fill(1)) };
             return [marker.spread(w(out), w({ ...Box }), w(options)), out];
         },
+        "steady": (w) => {
+            const layout = marker.steady(w({ gap: 40, hold: 0.2, clearOfOnScreen: false }));
+            layout.spread(FanColumns(), Box, { dt: 0 });
+            const out = FanColumns();
+            const options = { dt: 0.3, priority: w(Array(24).fill(1)),
+                              previous: Int32Array.from({ length: 24 }, (_, i) => 23 - i) };
+            return [layout.spread(w(out), w({ ...Box }), w(options)), out, layout.options];
+        },
     };
     for (const [name, call] of Object.entries(calls)) {
         const expected = call((o) => o);

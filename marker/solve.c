@@ -262,12 +262,13 @@ static double next_break(const pulled* p, double lambda)
 }
 
 /* The members of a block from `start` at `value` plus their gaps so far;
- * returns where the block ends. A lone moving member at its own value stays
- * exactly where it was. */
-static size_t settle(double* t, const unsigned char* fixed, size_t start, const bounded_block* b, double value,
-                     double gap, size_t* pairs)
+ * returns where the block ends. A lone moving member aiming at its own place
+ * and left at its own value stays exactly where it was. */
+static size_t settle(double* t, const unsigned char* fixed, const double* aim, size_t start, const bounded_block* b,
+                     double value, double gap, size_t* pairs)
 {
-    const int alone = b->end - start == 1 && b->weight == 1 && value == b->sum;
+    const int alone = b->end - start == 1 && b->weight > 0 && value == b->sum / b->weight &&
+        (!aim || aim[start] == t[start]);
     for (size_t k = start; k < b->end; ++k) {
         if (k > 0 && !(fixed[k - 1] && fixed[k]))
             ++*pairs;
@@ -281,6 +282,10 @@ static size_t settle(double* t, const unsigned char* fixed, size_t start, const 
  * (t_k - s_k)^2 subject to t_{k+1} - t_k >= g_k, t_{m-1} - t_0 <= R (R the
  * length less the gap across the start) and l_k <= t_k <= h_k (s -+ max_move
  * for a moving member, s itself for a fixed one).
+ *
+ * With weights w_k > 0 and aims p_k (for a moving member whose cost is
+ * w_k (t_k - p_k)^2 instead, up to a constant: the steady layout's pull) the
+ * same holds with a_k = p_k - G_k, and a block's value is the weighted mean.
  *
  * Why this is the optimum. With G_k = g_0 + ... + g_{k-1} and u_k = t_k - G_k,
  * the gaps become u nondecreasing, and each member's cost is the convex
@@ -305,8 +310,8 @@ static size_t settle(double* t, const unsigned char* fixed, size_t start, const 
  * the KKT conditions of this convex problem it is the optimum, the only one
  * as the objective is strictly convex in the moving members. Each step of the
  * walk pools a block or passes one of an end block's two breakpoints: O(m). */
-void pw_solve_bounded(double* t, const unsigned char* fixed, size_t m, double gap, double max_move, double length,
-                      bounded_block* blocks)
+void pw_solve_bounded(double* t, const unsigned char* fixed, const double* aim, const double* weight, size_t m,
+                      double gap, double max_move, double length, bounded_block* blocks)
 {
     size_t size = 0, pairs = 0;
     for (size_t k = 0; k < m; ++k) {
@@ -319,8 +324,8 @@ void pw_solve_bounded(double* t, const unsigned char* fixed, size_t m, double ga
             b->weight = 0;
             b->low = b->high = a;
         } else {
-            b->sum = a;
-            b->weight = 1;
+            b->weight = weight ? weight[k] : 1;
+            b->sum = aim ? b->weight * (aim[k] - shift) : a;
             b->low = (t[k] - max_move) - shift;
             b->high = (t[k] + max_move) - shift;
         }
@@ -404,11 +409,11 @@ void pw_solve_bounded(double* t, const unsigned char* fixed, size_t m, double ga
     pairs = 0;
     if (!pulled_ends) {
         for (size_t b = 0; b < size; ++b)
-            start = settle(t, fixed, start, &blocks[b], block_value(&blocks[b]), gap, &pairs);
+            start = settle(t, fixed, aim, start, &blocks[b], block_value(&blocks[b]), gap, &pairs);
         return;
     }
-    start = settle(t, fixed, start, &head, pull(&head, 1, lambda).value, gap, &pairs);
+    start = settle(t, fixed, aim, start, &head, pull(&head, 1, lambda).value, gap, &pairs);
     for (size_t b = front + 1; b < back; ++b)
-        start = settle(t, fixed, start, &blocks[b], block_value(&blocks[b]), gap, &pairs);
-    settle(t, fixed, start, &tail, pull(&tail, -1, lambda).value, gap, &pairs);
+        start = settle(t, fixed, aim, start, &blocks[b], block_value(&blocks[b]), gap, &pairs);
+    settle(t, fixed, aim, start, &tail, pull(&tail, -1, lambda).value, gap, &pairs);
 }

@@ -5,11 +5,10 @@
 #include "arithmetic.h"
 
 #include "border.h"
+#include "common.h"
 
 #include <math.h>
 #include <stdint.h>
-
-static double clamp(double value, double low, double high) { return value < low ? low : value > high ? high : value; }
 
 /* Carlson's symmetric elliptic integrals R_F(x, y, z) and R_D(x, y, z) for
  * x, y >= 0 (not both 0) and z > 0, together, since they share the
@@ -233,9 +232,9 @@ static void rectangle_ray(const border* r, double x, double y, double* bx, doubl
     const double dx = x - r->area.centre_x, dy = y - r->area.centre_y;
     if (fabs(dx) * r->area.half_height >= fabs(dy) * r->area.half_width) {
         *bx = dx < 0 ? r->area.left : r->area.right;
-        *by = clamp(r->area.centre_y + r->area.half_width * (dy / fabs(dx)), r->area.top, r->area.bottom);
+        *by = pw_clamp(r->area.centre_y + r->area.half_width * (dy / fabs(dx)), r->area.top, r->area.bottom);
     } else {
-        *bx = clamp(r->area.centre_x + r->area.half_height * (dx / fabs(dy)), r->area.left, r->area.right);
+        *bx = pw_clamp(r->area.centre_x + r->area.half_height * (dx / fabs(dy)), r->area.left, r->area.right);
         *by = dy < 0 ? r->area.top : r->area.bottom;
     }
 }
@@ -261,7 +260,7 @@ static double rectangle_place(const border* r, float fx, float fy)
 {
     if (!isfinite(fx) || !isfinite(fy))
         return 0;
-    double x = clamp(fx, r->area.left, r->area.right), y = clamp(fy, r->area.top, r->area.bottom);
+    double x = pw_clamp(fx, r->area.left, r->area.right), y = pw_clamp(fy, r->area.top, r->area.bottom);
     if (x > r->area.left && x < r->area.right && y > r->area.top && y < r->area.bottom) {
         if (x == r->area.centre_x && y == r->area.centre_y)
             return 0;
@@ -275,17 +274,17 @@ static void rectangle_point(const border* r, double place, double* x, double* y)
 {
     const double w = r->width, h = r->height;
     if (place < w) {
-        *x = clamp(r->area.left + place, r->area.left, r->area.right);
+        *x = pw_clamp(r->area.left + place, r->area.left, r->area.right);
         *y = r->area.top;
     } else if (place < w + h) {
         *x = r->area.right;
-        *y = clamp(r->area.top + (place - w), r->area.top, r->area.bottom);
+        *y = pw_clamp(r->area.top + (place - w), r->area.top, r->area.bottom);
     } else if (place < 2 * w + h) {
-        *x = clamp(r->area.right - (place - w - h), r->area.left, r->area.right);
+        *x = pw_clamp(r->area.right - (place - w - h), r->area.left, r->area.right);
         *y = r->area.bottom;
     } else {
         *x = r->area.left;
-        *y = clamp(r->area.bottom - (place - 2 * w - h), r->area.top, r->area.bottom);
+        *y = pw_clamp(r->area.bottom - (place - 2 * w - h), r->area.top, r->area.bottom);
     }
 }
 
@@ -388,10 +387,10 @@ static void ellipse_point(const border* e, double place, double* x, double* y)
         arc = e->length - from_top;
     }
     double s, c;
-    quarter_point(e, clamp(arc, 0, q), &s, &c);
+    quarter_point(e, pw_clamp(arc, 0, q), &s, &c);
     const double ux = quarter < 2 ? s : -s, uy = quarter == 0 || quarter == 3 ? -c : c;
-    *x = clamp(e->area.centre_x + e->area.half_width * ux, e->area.left, e->area.right);
-    *y = clamp(e->area.centre_y + e->area.half_height * uy, e->area.top, e->area.bottom);
+    *x = pw_clamp(e->area.centre_x + e->area.half_width * ux, e->area.left, e->area.right);
+    *y = pw_clamp(e->area.centre_y + e->area.half_height * uy, e->area.top, e->area.bottom);
 }
 
 double pw_border_place(const border* b, const pw_marker* m)
@@ -431,8 +430,8 @@ double pw_border_ray(const border* b, double x, double y, double* bx, double* by
     if (b->ellipse) {
         const double ux = (x - b->area.centre_x) * b->per_width, uy = (y - b->area.centre_y) * b->per_height;
         const double r = sqrt(ux * ux + uy * uy);
-        *bx = clamp(b->area.centre_x + b->area.half_width * (ux / r), b->area.left, b->area.right);
-        *by = clamp(b->area.centre_y + b->area.half_height * (uy / r), b->area.top, b->area.bottom);
+        *bx = pw_clamp(b->area.centre_x + b->area.half_width * (ux / r), b->area.left, b->area.right);
+        *by = pw_clamp(b->area.centre_y + b->area.half_height * (uy / r), b->area.top, b->area.bottom);
         return ellipse_place(b, x, y);
     }
     /* A point on the sides is its own border point, as for rectangle_place. */
@@ -506,8 +505,8 @@ double pw_border_nearest(const border* b, double x, double y, double* distance)
     if (!b->ellipse) {
         /* Outside, the nearest point is the clamped one; inside, the nearest
          * side's, ties to the top, then the left, the right, the bottom. */
-        bx = clamp(x, a->left, a->right);
-        by = clamp(y, a->top, a->bottom);
+        bx = pw_clamp(x, a->left, a->right);
+        by = pw_clamp(y, a->top, a->bottom);
         if (bx == x && by == y) {
             const double top = y - a->top, left = x - a->left, right = a->right - x, bottom = a->bottom - y;
             if (top <= left && top <= right && top <= bottom)

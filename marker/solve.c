@@ -3,11 +3,10 @@
  * border found by its multiplier. Plain IEEE arithmetic in a fixed order. */
 #include "arithmetic.h"
 
+#include "common.h"
 #include "solve.h"
 
 #include <math.h>
-
-static double clamp(double value, double low, double high) { return value < low ? low : value > high ? high : value; }
 
 /* Pools adjacent violators on a_i = s_i - i gap, with a_0 raised and a_{n-1}
  * lowered by mu (s in t): the blocks' sums and ends; returns how many. The
@@ -176,7 +175,7 @@ void pw_solve_cyclic(double* t, size_t n, double gap, double length, double* pre
                 break;
             }
             if (to == INFINITY || value + slope * to >= -range) {
-                mu = slope > 0 ? clamp((-range - value) / slope, from, to) : from;
+                mu = slope > 0 ? pw_clamp((-range - value) / slope, from, to) : from;
                 break;
             }
             from = to;
@@ -207,7 +206,7 @@ void pw_solve_cyclic(double* t, size_t n, double gap, double length, double* pre
  * at its place. */
 static double block_value(const bounded_block* b)
 {
-    return b->weight > 0 ? clamp(b->sum / b->weight, b->low, b->high) : b->low;
+    return b->weight > 0 ? pw_clamp(b->sum / b->weight, b->low, b->high) : b->low;
 }
 
 static void absorb(bounded_block* into, const bounded_block* from)
@@ -267,8 +266,8 @@ static double next_break(const pulled* p, double lambda)
 static size_t settle(double* t, const unsigned char* fixed, const double* aim, size_t start, const bounded_block* b,
                      double value, double gap, size_t* pairs)
 {
-    const int alone = b->end - start == 1 && b->weight > 0 && value == b->sum / b->weight &&
-        (!aim || aim[start] == t[start]);
+    const int alone =
+        b->end - start == 1 && b->weight > 0 && value == b->sum / b->weight && (!aim || aim[start] == t[start]);
     for (size_t k = start; k < b->end; ++k) {
         if (k > 0 && !(fixed[k - 1] && fixed[k]))
             ++*pairs;
@@ -387,7 +386,7 @@ void pw_solve_bounded(double* t, const unsigned char* fixed, const double* aim, 
                     /* On this piece the range falls linearly to the reach
                      * (past the last event, on the piece that never ends). */
                     if (slope > 0)
-                        lambda = clamp(lambda + (range - reach) / slope, lambda, next);
+                        lambda = pw_clamp(lambda + (range - reach) / slope, lambda, next);
                     else if (next < INFINITY)
                         lambda = next;
                     break;

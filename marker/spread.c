@@ -8,6 +8,7 @@
 #include "pathwick/marker.h"
 
 #include "border.h"
+#include "common.h"
 #include "solve.h"
 #include "sort.h"
 #include "spread.h"
@@ -98,14 +99,12 @@ int pw_marker_spread(const pw_marker_frame* frame, float gap, pw_marker* markers
                      size_t* shown_as, void* work, size_t work_size)
 {
     const size_t need = pw_marker_spread_work_size(count);
-    if (!frame_usable(frame) || (!markers && count > 0) || !(gap >= 0) || !isfinite(gap) || !work || need == SIZE_MAX ||
-        work_size < need)
+    if (!pw_spread_usable(frame, gap, markers, count, work, work_size, need))
         return 0;
     if (shown_as)
         for (size_t i = 0; i < count; ++i)
             shown_as[i] = i;
-    unsigned char* memory = (unsigned char*)work + (8 - (uintptr_t)work % 8) % 8;
-    arc_table* table = (arc_table*)(void*)memory;
+    arc_table* table = (arc_table*)pw_align8(work);
     border b;
     pw_border_prepare(frame, &b, table);
     if (!(b.area.half_width > 0 && b.area.half_height > 0))
@@ -181,11 +180,7 @@ int pw_marker_spread(const pw_marker_frame* frame, float gap, pw_marker* markers
         if (shown[hidden])
             continue;
         const size_t at = pw_spread_representative(places, index, m, place_of_key(sorted[i].key), b.length, &from);
-        markers[hidden].x = markers[index[at]].x;
-        markers[hidden].y = markers[index[at]].y;
-        markers[hidden].state = PW_MARKER_HIDDEN;
-        if (shown_as)
-            shown_as[hidden] = index[at];
+        pw_spread_hide(markers, hidden, index[at], shown_as);
     }
     return 1;
 }

@@ -6,7 +6,11 @@
 
 #include "pathwick/marker.h"
 
+#include "frame.h"
+
+#include <math.h>
 #include <stddef.h>
+#include <stdint.h>
 
 /* Distances to shown markers within this many pixels of each other are a tie
  * when a hidden marker picks the one that shows it. */
@@ -19,6 +23,26 @@
  * ended (0 at first): places that come in order are found by walking on. */
 size_t pw_spread_representative(const double* t, const size_t* index, size_t n, double place, double length,
                                 size_t* from);
+
+/* Whether the arguments every spread takes are usable: a frame that
+ * pw_marker_place can use, markers unless there are none, a gap that is a
+ * finite number >= 0, and `work_size` at least `need` (not SIZE_MAX). */
+static inline int pw_spread_usable(const pw_marker_frame* frame, float gap, const pw_marker* markers, size_t count,
+                                   const void* work, size_t work_size, size_t need)
+{
+    return frame_usable(frame) && (markers || count == 0) && gap >= 0 && isfinite(gap) && work && need != SIZE_MAX &&
+        work_size >= need;
+}
+
+/* Marker `hidden` drawn as part of marker `shown`: at its point, HIDDEN. */
+static inline void pw_spread_hide(pw_marker* markers, size_t hidden, size_t shown, size_t* shown_as)
+{
+    markers[hidden].x = markers[shown].x;
+    markers[hidden].y = markers[shown].y;
+    markers[hidden].state = PW_MARKER_HIDDEN;
+    if (shown_as)
+        shown_as[hidden] = shown;
+}
 
 /* What the steady layout tells the bounded spread of each marker, and what
  * it hears back (steady.c keeps it in the tracks between calls). */

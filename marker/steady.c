@@ -9,6 +9,7 @@
 #include "pathwick/marker.h"
 
 #include "border.h"
+#include "common.h"
 #include "spread.h"
 
 #include <float.h>
@@ -90,19 +91,19 @@ static void write_track(pw_marker_track* track, const pw_marker* m, const steady
     memcpy(track, &out, sizeof out);
 }
 
-int pw_marker_spread_steady(const pw_marker_frame* frame, const pw_marker_steady* options, float dt,
-                            pw_marker* markers, size_t count, const float* priority, pw_marker_track* track,
-                            size_t* shown_as, void* work, size_t work_size)
+int pw_marker_spread_steady(const pw_marker_frame* frame, const pw_marker_steady* options, float dt, pw_marker* markers,
+                            size_t count, const float* priority, pw_marker_track* track, size_t* shown_as, void* work,
+                            size_t work_size)
 {
     const size_t need = pw_marker_spread_steady_work_size(count);
-    if (!options || !usable_number(options->hold) || !usable_number(options->margin) ||
-        !usable_number(options->pull) || !usable_number(dt) || (!track && count > 0) || !frame_usable(frame) ||
-        (!markers && count > 0) || !usable_number(options->gap) || !(options->max_move >= 0) ||
-        (options->flags & ~PW_MARKER_SPREAD_CLEAR_OF_ON_SCREEN) || !work || need == SIZE_MAX || work_size < need)
+    if (!options || !usable_number(options->hold) || !usable_number(options->margin) || !usable_number(options->pull) ||
+        !usable_number(dt) || (!track && count > 0) ||
+        !pw_spread_usable(frame, options->gap, markers, count, work, work_size, need) || !(options->max_move >= 0) ||
+        (options->flags & ~PW_MARKER_SPREAD_CLEAR_OF_ON_SCREEN))
         return 0;
     const size_t within = pw_marker_spread_within_work_size(count);
     unsigned char* rest = (unsigned char*)work + within;
-    steady_marker* marker = (steady_marker*)(void*)(rest + (8 - (uintptr_t)rest % 8) % 8);
+    steady_marker* marker = (steady_marker*)pw_align8(rest);
     for (size_t i = 0; i < count; ++i)
         read_track(&track[i], options, dt, &marker[i]);
     const steady_context context = {marker, options->margin, options->pull};

@@ -11,6 +11,7 @@
 #include "pathwick/marker.h"
 
 #include "border.h"
+#include "common.h"
 #include "solve.h"
 #include "sort.h"
 #include "spread.h"
@@ -253,10 +254,8 @@ static size_t leaves_for(size_t count)
 /* The solver's arrays fit in the tree: places, indices, kinds, blocks, and
  * the steady layout's aims and weights, 73 bytes a member against 96. */
 typedef char blocks_fit_in_the_tree[sizeof(fit_node) >= sizeof(bounded_block) ? 1 : -1];
-typedef char solver_fits_in_the_tree[2 * sizeof(fit_node) >= 3 * sizeof(double) + sizeof(size_t) +
-                                             sizeof(bounded_block) + 1
-                                         ? 1
-                                         : -1];
+typedef char solver_fits_in_the_tree
+    [2 * sizeof(fit_node) >= 3 * sizeof(double) + sizeof(size_t) + sizeof(bounded_block) + 1 ? 1 : -1];
 
 size_t pw_marker_spread_within_work_size(size_t count)
 {
@@ -270,8 +269,6 @@ size_t pw_marker_spread_within_work_size(size_t count)
     const size_t spread = pw_marker_spread_work_size(count);
     return spread > own ? spread : own;
 }
-
-static void* align8(void* memory) { return (unsigned char*)memory + (8 - (uintptr_t)memory % 8) % 8; }
 
 /* One bounded spread: the call's arguments, the border, and the work's
  * arrays. Slot k is the k-th member to be in border order: places[k],
@@ -299,23 +296,20 @@ typedef struct spread_call {
 static void carve_work(spread_call* c, void* work, arc_table** table)
 {
     const size_t count = c->count;
-    *table = (arc_table*)align8(work);
-    c->sorted = (entry*)align8(*table + 1);
+    *table = (arc_table*)pw_align8(work);
+    c->sorted = (entry*)pw_align8(*table + 1);
     c->spare = c->sorted + count;
     c->places = (double*)(void*)(c->spare + count);
     c->index = (size_t*)(void*)(c->places + count);
     c->counters = c->index + count;
-    c->tree = (fit_node*)align8(c->counters + (size_t)256 * DIGITS);
+    c->tree = (fit_node*)pw_align8(c->counters + (size_t)256 * DIGITS);
     c->kind = (unsigned char*)(void*)(c->tree + 2 * leaves_for(count));
     c->shown = c->kind + count;
-    c->run = (uint32_t*)align8(c->shown + count);
-    c->bit_words = (uint64_t*)align8(c->run + count);
+    c->run = (uint32_t*)pw_align8(c->shown + count);
+    c->bit_words = (uint64_t*)pw_align8(c->run + count);
 }
 
-static steady_marker* steady_of(const spread_call* c, size_t slot)
-{
-    return &c->steady->marker[c->index[slot]];
-}
+static steady_marker* steady_of(const spread_call* c, size_t slot) { return &c->steady->marker[c->index[slot]]; }
 
 /* How far an on-screen marker may be from the border and be an obstacle:
  * the gap, and the margin more for one that was an obstacle already. */
@@ -479,8 +473,7 @@ static size_t order_candidates(spread_call* c, size_t start, size_t* first)
     size_t candidates = 0;
     for (size_t i = 0; i < c->count; ++i)
         if (spare[i].key) {
-            sorted[candidates].key =
-                order_key(c->priority ? -(double)c->priority[i] : (double)c->markers[i].distance);
+            sorted[candidates].key = order_key(c->priority ? -(double)c->priority[i] : (double)c->markers[i].distance);
             sorted[candidates++].index = spare[i].index;
         }
     pw_sort_entries(sorted, spare, candidates, c->counters);
@@ -498,16 +491,16 @@ static size_t order_candidates(spread_call* c, size_t start, size_t* first)
     return candidates;
 }
 
-/* The test of a slot at `place` with the members in the tree: the runs along
- * its path from the lowest up into `path` (`*levels` of them, from node
- * `from`, the lowest that holds another member's run beside it), and the whole border's run, returned in *root; whether it
- * has a layout. The nodes below the level where another member joins hold k
- * alone; from there up, each joins the sibling's run. With a margin, k needs
- * that much more than the gap from each neighbour (the path's nodes are then
- * a test's only, not the tree's). A run that already has no layout can only
- * stay so: it stops early. */
-static int test_slot(const spread_call* c, double place, double margin,
-                     fit_node* path, size_t* levels, size_t from, fit_node* root)
+/* The test of a slot at `place` with the members in the tree: the runs
+ * along its path from the lowest up into `path` (`*levels` of them, from
+ * node `from`, the lowest that holds another member's run beside it), and
+ * the whole border's run into *root; whether that has a layout. The nodes
+ * below `from` hold the slot alone; from there up, each joins the sibling's
+ * run. With a margin, the slot needs that much more than the gap from each
+ * neighbour (the path's nodes are then a test's only, not the tree's). A run
+ * that already has no layout can only stay so: the walk stops early. */
+static int test_slot(const spread_call* c, double place, double margin, fit_node* path, size_t* levels, size_t from,
+                     fit_node* root)
 {
     fit_node node = leaf(MOVING, place, c->max_move);
     int first = 1, last = 1; /* whether k is the first or last member of node's run */
@@ -596,14 +589,8 @@ static void show_first(const spread_call* c, size_t first)
 {
     const size_t chosen = c->index[first];
     for (size_t k = 0; k < c->n; ++k)
-        if (c->kind[k] == MOVING && k != first) {
-            pw_marker* hidden = &c->markers[c->index[k]];
-            hidden->x = c->markers[chosen].x;
-            hidden->y = c->markers[chosen].y;
-            hidden->state = PW_MARKER_HIDDEN;
-            if (c->shown_as)
-                c->shown_as[c->index[k]] = chosen;
-        }
+        if (c->kind[k] == MOVING && k != first)
+            pw_spread_hide(c->markers, c->index[k], chosen, c->shown_as);
 }
 
 /* The members' layout, in the tree's memory, and the moved markers to their
@@ -617,7 +604,7 @@ static size_t lay_out(const spread_call* c, double** t_out, size_t** index_out)
     double* aim = c->steady ? (double*)(void*)(member_index + n) : NULL;
     double* weight = c->steady ? aim + n : NULL;
     unsigned char* fixed = (unsigned char*)(void*)(c->steady ? weight + n : (double*)(void*)(member_index + n));
-    bounded_block* blocks = (bounded_block*)align8(fixed + n);
+    bounded_block* blocks = (bounded_block*)pw_align8(fixed + n);
     size_t m = 0;
     for (size_t k = 0; k < n; ++k)
         if (c->shown[k]) {
@@ -667,12 +654,7 @@ static void hide_rest(const spread_call* c, const double* t, const size_t* membe
         if (c->shown[k])
             continue;
         const size_t at = pw_spread_representative(t, member_index, shown_count, c->places[k], c->b.length, &from);
-        pw_marker* hidden = &c->markers[c->index[k]];
-        hidden->x = c->markers[member_index[at]].x;
-        hidden->y = c->markers[member_index[at]].y;
-        hidden->state = PW_MARKER_HIDDEN;
-        if (c->shown_as)
-            c->shown_as[c->index[k]] = member_index[at];
+        pw_spread_hide(c->markers, c->index[k], member_index[at], c->shown_as);
     }
 }
 
@@ -681,8 +663,8 @@ int pw_spread_bounded(const pw_marker_frame* frame, float gap, float max_move, u
                       const steady_context* steady)
 {
     const size_t need = pw_marker_spread_within_work_size(count);
-    if (!frame_usable(frame) || (!markers && count > 0) || !(gap >= 0) || !isfinite(gap) || !(max_move >= 0) ||
-        (flags & ~PW_MARKER_SPREAD_CLEAR_OF_ON_SCREEN) || !work || need == SIZE_MAX || work_size < need)
+    if (!pw_spread_usable(frame, gap, markers, count, work, work_size, need) || !(max_move >= 0) ||
+        (flags & ~PW_MARKER_SPREAD_CLEAR_OF_ON_SCREEN))
         return 0;
     spread_call c;
     memset(&c, 0, sizeof c);

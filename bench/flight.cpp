@@ -10,11 +10,13 @@
 // pairs and the cost of each, and whether the steady layout meets its goals,
 // as Markdown tables.
 //
-//   pathwick_flight [--seeds N] [--paths NAME,NAME,...]
+//   pathwick_flight [--seeds N] [--paths NAME,NAME,...] [--steady HOLD,MARGIN,PULL]
 //
-// 3 seeds and every path by default; the test command runs one seed, a smoke
-// test of the contracts that do not depend on timing: the exit status is 1
-// when a layout moves an arrow past max_move, the steady layout changes
+// 3 seeds and every path by default; --steady tries other options for the
+// steady layout than its defaults (max_move stays 60 px; the recipe's forced
+// exits are counted with the same hold). The test command runs one seed, a
+// smoke test of the contracts that do not depend on timing: the exit status
+// is 1 when a layout moves an arrow past max_move, the steady layout changes
 // anything under a still camera, or a call refuses its input.
 #include "pathwick/marker.h"
 #include "views/views.h"
@@ -189,10 +191,13 @@ struct Tally {
     long Flips = 0;                     // a target turning between drawn (a dot or a shown arrow) and not
     long Flicker = 0;                   // a flip that undoes the target's last one within FlickerFrames
     long FlickerForced = 0;             // of which one of the two is a forced exit
+    long FlickerReadmitted = 0;         // of those, a border marker shown again and forced out
     long FlickerView = 0;               // or, with none forced, the target entered or left the inner area
     long FlickerOwn = 0;                // or the layout showed a border marker again on its own
     long Forced = 0;                    // drawn, a border marker now, hidden, within the hold
+    long ForcedAtStart = 0;             // of which the hold is the one from the first frame
     long Jumps = 0;                     // a shown arrow moved more than half the gap, its place under 2 px
+    long JumpsCrossing = 0;             // of which a shown neighbour's place crossed its own
     long Moves = 0;                     // a shown arrow moved more than 1e-3 px (the still camera's figure)
     double LargestMove = 0;             // of a shown arrow from its place, along the border
     long PastMaxMove = 0;               // shown arrows further than max_move (and 1e-3 px) from their places
@@ -210,10 +215,13 @@ struct Tally {
         Flips += T.Flips;
         Flicker += T.Flicker;
         FlickerForced += T.FlickerForced;
+        FlickerReadmitted += T.FlickerReadmitted;
         FlickerView += T.FlickerView;
         FlickerOwn += T.FlickerOwn;
         Forced += T.Forced;
+        ForcedAtStart += T.ForcedAtStart;
         Jumps += T.Jumps;
+        JumpsCrossing += T.JumpsCrossing;
         Moves += T.Moves;
         LargestMove = std::max(LargestMove, T.LargestMove);
         PastMaxMove += T.PastMaxMove;
@@ -229,14 +237,42 @@ struct Tally {
     }
 };
 
+enum FlipKind : char { OtherFlip, ForcedExit, ShownAgain };
+
 // One layout's memory of a flight: the frame before, and when each target
 // last turned and last flipped, and how.
 struct History {
     std::vector<pw_marker> Before;
     std::vector<int> LastTurn, LastFlip;
-    std::vector<char> LastForced;
-    explicit History(size_t Count) : LastTurn(Count, 0), LastFlip(Count, -1000), LastForced(Count, 0) { }
+    std::vector<char> LastKind;
+    explicit History(size_t Count) : LastTurn(Count, 0), LastFlip(Count, -1000), LastKind(Count, OtherFlip) { }
 };
+
+// The way from S to T round the border, between -L / 2 and L / 2.
+double Towards(const Border& B, double S, double T)
+{
+    const double D = T - S;
+    return D > B.Length / 2 ? D - B.Length : D < -B.Length / 2 ? D + B.Length : D;
+}
+
+// Whether a neighbour of marker i shown in both frames, within three gaps of it, had its place pass i's:
+// the order kept by place then swaps the two, a jump of about the gap.
+bool Crossed(const Border& B, size_t i, const std::vector<pw_marker>& Placed,
+             const std::vector<pw_marker>& PlacedBefore, const std::vector<pw_marker>& After,
+             const std::vector<pw_marker>& Before)
+{
+    const double S = PlaceOn(B, Placed[i].x, Placed[i].y), SBefore = PlaceOn(B, PlacedBefore[i].x, PlacedBefore[i].y);
+    for (size_t j = 0; j < Placed.size(); ++j) {
+        if (j == i || !OnBorder(Placed[j]) || !OnBorder(PlacedBefore[j]) || After[j].state == PW_MARKER_HIDDEN ||
+            Before[j].state == PW_MARKER_HIDDEN)
+            continue;
+        const double Now = Towards(B, S, PlaceOn(B, Placed[j].x, Placed[j].y));
+        const double Then = Towards(B, SBefore, PlaceOn(B, PlacedBefore[j].x, PlacedBefore[j].y));
+        if (std::fabs(Now) < 3 * Gap && (Now > 0) != (Then > 0))
+            return true;
+    }
+    return false;
+}
 
 // Frame F of a layout (`After`) of the placed markers, against the frame before.
 void Measure(const Border& B, float Hold, int F, const std::vector<pw_marker>& Placed,
@@ -273,27 +309,33 @@ void Measure(const Border& B, float Hold, int F, const std::vector<pw_marker>& P
             if (Placed[i].state != PW_MARKER_NONE && PlacedBefore[i].state != PW_MARKER_NONE) {
                 const bool View = OnScreen(Placed[i]) != OnScreen(PlacedBefore[i]);
                 const bool Forced = Was && OnBorder(Placed[i]) && (F - H.LastTurn[i]) / Rate < Hold;
+                const bool Again = Now && OnBorder(Placed[i]) && OnBorder(PlacedBefore[i]);
                 ++Out.Flips;
                 Out.Forced += Forced;
+                Out.ForcedAtStart += Forced && H.LastTurn[i] == 0;
                 if (F - H.LastFlip[i] <= FlickerFrames) {
                     ++Out.Flicker;
                     // A border marker shown again so soon is the layout's own doing, whatever came before.
                     const bool Reshown = Now && OnBorder(Placed[i]);
-                    if (!Reshown && (Forced || H.LastForced[i]))
+                    if (!Reshown && (Forced || H.LastKind[i] == ForcedExit)) {
                         ++Out.FlickerForced;
-                    else if (!Reshown && View)
+                        Out.FlickerReadmitted += Forced && H.LastKind[i] == ShownAgain;
+                    } else if (!Reshown && View)
                         ++Out.FlickerView;
                     else
                         ++Out.FlickerOwn;
                 }
                 H.LastFlip[i] = F;
-                H.LastForced[i] = Forced;
+                H.LastKind[i] = Forced ? ForcedExit : Again ? ShownAgain : OtherFlip;
             }
             H.LastTurn[i] = F;
         }
         if (Shown && OnBorder(PlacedBefore[i]) && H.Before[i].state != PW_MARKER_HIDDEN) {
             const double Moved = Apart(After[i], H.Before[i]);
-            Out.Jumps += Moved > Gap / 2 && Apart(Placed[i], PlacedBefore[i]) < 2;
+            if (Moved > Gap / 2 && Apart(Placed[i], PlacedBefore[i]) < 2) {
+                ++Out.Jumps;
+                Out.JumpsCrossing += Crossed(B, i, Placed, PlacedBefore, After, H.Before);
+            }
             Out.Moves += Moved > 1e-3;
         }
     }
@@ -305,13 +347,13 @@ void Measure(const Border& B, float Hold, int F, const std::vector<pw_marker>& P
 using Clock = std::chrono::steady_clock;
 
 // One flight of path P: both layouts, frame by frame, measured into Out.
-void Fly(const pw_marker_frame& Frame, const std::vector<float>& Targets, Path P, const Course& C,
-         std::array<Tally, LayoutCount>& Out)
+void Fly(const pw_marker_frame& Frame, const pw_marker_steady& Steadiness, const std::vector<float>& Targets, Path P,
+         const Course& C, std::array<Tally, LayoutCount>& Out)
 {
     const size_t Count = Targets.size() / 3;
     const Matrix4 Projection = ToFloat(Perspective(60, double(Frame.width) / Frame.height, 0.1, 1000));
     const Border B = BorderOf(Frame);
-    pw_marker_steady Options = pw_marker_steady_defaults(Gap);
+    pw_marker_steady Options = Steadiness;
     Options.max_move = MaxMove;
     const float Dt = static_cast<float>(1 / Rate);
     std::vector<unsigned char> RecipeWork(pw_marker_spread_within_work_size(Count));
@@ -378,8 +420,23 @@ std::string Goal(bool Met, const std::string& Figures) { return (Met ? "met: " :
 
 struct Options {
     int Seeds = 3;
+    pw_marker_steady Steady = pw_marker_steady_defaults(Gap);
     bool Paths[PathCount] = {true, true, true, true, true, true, true};
 };
+
+// HOLD,MARGIN,PULL for the steady layout in place of its defaults' (max_move stays MaxMove).
+bool ParseSteady(const char* List, Options& O)
+{
+    float Hold = 0, Margin = 0, Pull = 0;
+    char End = 0;
+    if (std::sscanf(List, "%f,%f,%f%c", &Hold, &Margin, &Pull, &End) != 3 || !(Hold >= 0) || !(Margin >= 0) ||
+        !(Pull >= 0))
+        return false;
+    O.Steady.hold = Hold;
+    O.Steady.margin = Margin;
+    O.Steady.pull = Pull;
+    return true;
+}
 
 bool ParsePaths(const char* List, Options& O)
 {
@@ -407,9 +464,11 @@ int main(int Argc, char** Argv)
         char* End = nullptr;
         const bool Seeds = std::strcmp(Argv[i], "--seeds") == 0 && i + 1 < Argc &&
             (O.Seeds = static_cast<int>(std::strtol(Argv[i + 1], &End, 10))) > 0 && !*End;
-        if (!Seeds && !(std::strcmp(Argv[i], "--paths") == 0 && i + 1 < Argc && ParsePaths(Argv[i + 1], O))) {
+        const bool Paths = std::strcmp(Argv[i], "--paths") == 0 && i + 1 < Argc && ParsePaths(Argv[i + 1], O);
+        if (!Seeds && !Paths &&
+            !(std::strcmp(Argv[i], "--steady") == 0 && i + 1 < Argc && ParseSteady(Argv[i + 1], O))) {
             std::fprintf(stderr,
-                         "usage: pathwick_flight [--seeds N] [--paths NAME,NAME,...]\n"
+                         "usage: pathwick_flight [--seeds N] [--paths NAME,NAME,...] [--steady HOLD,MARGIN,PULL]\n"
                          "paths: s-turns, yaw-sweep, fly-through, orbit, pitch-loop, drift, still\n");
             return 2;
         }
@@ -421,10 +480,16 @@ int main(int Argc, char** Argv)
                 "pw_marker_spread_within, gap %g px, max_move %g px, clear of the dots, priority %g / distance for "
                 "what was drawn the frame before, 1 / distance otherwise; the steady layout: "
                 "pw_marker_steady_defaults(%g) (max_move %g px, hold %g s, margin %g px, pull %g, flags %u) with "
-                "max_move %g px, priority 1 / distance, dt 1/%g s\n\n",
+                "max_move %g px%s, priority 1 / distance, dt 1/%g s\n\n",
                 TargetCounts[0], TargetCounts[1], Frames, Rate, O.Seeds, O.Seeds == 1 ? "" : "s", double(Gap),
                 double(MaxMove), double(Bonus), double(Gap), double(Defaults.max_move), double(Defaults.hold),
-                double(Defaults.margin), double(Defaults.pull), Defaults.flags, double(MaxMove), Rate);
+                double(Defaults.margin), double(Defaults.pull), Defaults.flags, double(MaxMove),
+                O.Steady.hold == Defaults.hold && O.Steady.margin == Defaults.margin && O.Steady.pull == Defaults.pull
+                    ? ""
+                    : (", hold " + Fixed(O.Steady.hold, 3) + " s, margin " + Fixed(O.Steady.margin, 3) + " px, pull " +
+                       Fixed(O.Steady.pull, 3))
+                          .c_str(),
+                Rate);
 
     // [screen][target count][layout] over the moving paths, and the still camera's alone.
     static Tally Moving[ScreenCount][CountKinds][LayoutCount], Quiet[ScreenCount][CountKinds][LayoutCount];
@@ -439,7 +504,7 @@ int main(int Argc, char** Argv)
                     if (!O.Paths[P])
                         continue;
                     std::array<Tally, LayoutCount> Flight;
-                    Fly(Screens[S].Frame, Targets, static_cast<Path>(P), C, Flight);
+                    Fly(Screens[S].Frame, O.Steady, Targets, static_cast<Path>(P), C, Flight);
                     for (int L = 0; L < LayoutCount; ++L) {
                         (P == Still ? Quiet : Moving)[S][N][L].Add(Flight[L]);
                         ByPath[P][N][L].Add(Flight[L]);
@@ -447,12 +512,14 @@ int main(int Argc, char** Argv)
                 }
             }
 
-    std::printf("| screen | targets | layout | flips | flicker (forced exit / the view / the layout's own) | forced "
-                "exits | jumps | largest move from its place (past max_move) | hidden share of border markers | "
+    std::printf("| screen | targets | layout | flips | flicker (forced exit / the view / the layout's own) | flicker "
+                "by a border marker shown again, then forced out | forced exits (in the first frame's hold) | jumps (a "
+                "neighbour's place crossing its own) | largest move from its place (past max_move) | hidden share of "
+                "border markers | "
                 "frames with an arrow within half the gap of a dot (not across a corner; closest) | pairs of arrows "
                 "closer than the gap (on one side) | "
                 "cost a frame, median | still camera: flips, moves |\n"
-                "|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+                "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
     for (int S = 0; S < ScreenCount; ++S)
         for (int N = 0; N < CountKinds; ++N) {
             const double RecipeCost = Median(Moving[S][N][Recipe].Cost);
@@ -460,14 +527,14 @@ int main(int Argc, char** Argv)
                 const Tally& T = Moving[S][N][L];
                 const double Cost = Median(T.Cost);
                 std::printf(
-                    "| %s | %d | %s | %ld | %ld (%ld / %ld / %ld) | %ld | %ld | %s px (%ld) | %s%% | %ld (%ld; %s px) "
-                    "| %ld (%ld) | %s us (%s) | %ld, %ld |\n",
+                    "| %s | %d | %s | %ld | %ld (%ld / %ld / %ld) | %ld | %ld (%ld) | %ld (%ld) | %s px (%ld) | %s%% | "
+                    "%ld (%ld; %s px) | %ld (%ld) | %s us (%s) | %ld, %ld |\n",
                     Screens[S].Name, TargetCounts[N], LayoutNames[L], T.Flips, T.Flicker, T.FlickerForced,
-                    T.FlickerView, T.FlickerOwn, T.Forced, T.Jumps, Fixed(T.LargestMove, 3).c_str(), T.PastMaxMove,
-                    Fixed(HiddenShare(T), 1).c_str(), T.NearDot, T.NearDotSide, Fixed(T.Closest, 1).c_str(),
-                    T.ClosePairs, T.ClosePairsSide, Fixed(Cost * 1e6, 2).c_str(),
-                    Fixed(RecipeCost > 0 ? Cost / RecipeCost : 0, 2).c_str(), Quiet[S][N][L].Flips,
-                    Quiet[S][N][L].Moves);
+                    T.FlickerView, T.FlickerOwn, T.FlickerReadmitted, T.Forced, T.ForcedAtStart, T.Jumps,
+                    T.JumpsCrossing, Fixed(T.LargestMove, 3).c_str(), T.PastMaxMove, Fixed(HiddenShare(T), 1).c_str(),
+                    T.NearDot, T.NearDotSide, Fixed(T.Closest, 1).c_str(), T.ClosePairs, T.ClosePairsSide,
+                    Fixed(Cost * 1e6, 2).c_str(), Fixed(RecipeCost > 0 ? Cost / RecipeCost : 0, 2).c_str(),
+                    Quiet[S][N][L].Flips, Quiet[S][N][L].Moves);
             }
         }
 
@@ -496,7 +563,10 @@ int main(int Argc, char** Argv)
                     .c_str(),
                 Goal(T.PastMaxMove + Calm.PastMaxMove == 0, Fixed(std::max(T.LargestMove, Calm.LargestMove), 3) + " px")
                     .c_str(),
-                Goal(T.NearDot == 0, Number(T.NearDot) + " frames, closest " + Fixed(T.Closest, 1) + " px").c_str(),
+                Goal(T.NearDot == 0,
+                     Number(T.NearDot) + (T.NearDot == 1 ? " frame" : " frames") + ", closest " + Fixed(T.Closest, 1) +
+                         " px")
+                    .c_str(),
                 Goal(Calm.Flips == 0 && Calm.Moves == 0, Number(Calm.Flips) + ", " + Number(Calm.Moves)).c_str(),
                 Goal(Ratio <= 1.5, Fixed(Ratio, 2)).c_str());
             for (int L = 0; L < LayoutCount; ++L)
@@ -506,23 +576,20 @@ int main(int Argc, char** Argv)
             Broken |= Calm.Flips + Calm.Moves > 0;
         }
 
-    std::printf("\nBy path, every screen and seed: flips, flicker (forced exit / the view / the layout's own), forced "
-                "exits, jumps, frames with an arrow within half the gap of a dot:\n\n"
-                "| path | targets | recipe | steady |\n|---|---|---|---|\n");
+    std::printf("\nBy path, over every screen and seed:\n\n"
+                "| path | targets | layout | flips | flicker (forced exit / the view / the layout's own) | flicker by "
+                "a border marker shown again, then forced out | forced exits (in the first frame's hold) | jumps (a "
+                "neighbour's place crossing its own) | frames with an arrow within half the gap of a dot |\n"
+                "|---|---|---|---|---|---|---|---|---|\n");
     for (int P = 0; P < PathCount; ++P)
-        for (int N = 0; N < CountKinds; ++N) {
-            if (!O.Paths[P])
-                continue;
-            std::string Cells[LayoutCount];
+        for (int N = 0; N < CountKinds && O.Paths[P]; ++N)
             for (int L = 0; L < LayoutCount; ++L) {
                 const Tally& T = ByPath[P][N][L];
-                Cells[L] = Number(T.Flips) + ", " + Number(T.Flicker) + " (" + Number(T.FlickerForced) + " / " +
-                    Number(T.FlickerView) + " / " + Number(T.FlickerOwn) + "), " + Number(T.Forced) + ", " +
-                    Number(T.Jumps) + ", " + Number(T.NearDot);
+                std::printf("| %s | %d | %s | %ld | %ld (%ld / %ld / %ld) | %ld | %ld (%ld) | %ld (%ld) | %ld |\n",
+                            PathNames[P], TargetCounts[N], LayoutNames[L], T.Flips, T.Flicker, T.FlickerForced,
+                            T.FlickerView, T.FlickerOwn, T.FlickerReadmitted, T.Forced, T.ForcedAtStart, T.Jumps,
+                            T.JumpsCrossing, T.NearDot);
             }
-            std::printf("| %s | %d | %s | %s |\n", PathNames[P], TargetCounts[N], Cells[Recipe].c_str(),
-                        Cells[Steady].c_str());
-        }
 
     if (Broken) {
         std::fprintf(stderr,

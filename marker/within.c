@@ -402,19 +402,35 @@ static void order_slots(spread_call* c)
     }
 }
 
+/* The steady layout's first tier, the border markers drawn in the last
+ * call, all shown at once if they all fit with the obstacles (then each
+ * would join in its turn); the rest of the candidates wait for the tree. */
+static void show_drawn_if_all_fit(spread_call* c)
+{
+    for (size_t k = 0; k < c->n; ++k)
+        c->shown[k] = c->kind[k] == FIXED || steady_of(c, k)->tier == 0;
+    build_tree(c->tree, c->leaves, c->kind, c->places, c->shown, c->n, c->max_move, c->gap);
+    if (!has_layout(&c->tree[1], c->gap, c->b.length, c->slack, 0))
+        for (size_t k = 0; k < c->n; ++k)
+            c->shown[k] = c->kind[k] == FIXED;
+}
+
 /* Where even the widest moves cannot bring two neighbours within the gap,
  * the border falls into runs that do not meet: a run whose members all fit
  * has them all shown at once (the earliest positions, pushed on by the gaps,
  * stay within the bounds), and its slots get its number in `run`. Without
  * such a break, the whole border is one run, all shown if they all fit.
- * Skipped where some slot waits or needs the margin. Returns a slot just
- * after a break, or n if there is none. */
+ * Where some slot waits or needs the margin, only the steady layout's first
+ * tier may be shown at once. Returns a slot just after a break, or n if
+ * there is none. */
 static size_t mark_runs(spread_call* c, size_t moving)
 {
     const size_t n = c->n;
     const double move = c->max_move, gap = c->gap, length = c->b.length;
-    if (c->strict)
+    if (c->strict) {
+        show_drawn_if_all_fit(c);
         return n;
+    }
     size_t start = n;
     for (size_t k = 0; k < n && start == n; ++k)
         if (n > 1 && breaks_after(c->kind, c->places, n, k, move, gap, length))

@@ -2,7 +2,11 @@
 // sequences of 2 to 12 calls on screens of both shapes, targets moving round
 // the border and across the view's edge, obstacles with their reach and
 // margin, holds, margins, pulls and dt from 0 up, priorities NULL or given;
-// each call checked against the model's own tracks.
+// each call checked against the model's own tracks, which follow the
+// library's decisions only within 1e-6 px of a layout's edge. Where the model
+// cannot follow (an obstacle within 1e-9 px of its reach, an order that is not
+// sure, an offset of half the border) the sequence ends, and the tally says
+// how often. PATHWICK_STEADY_SEQUENCES sets how many sequences.
 #include "tests/marker/steady_model.h"
 
 #include <gtest/gtest.h>

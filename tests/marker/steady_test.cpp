@@ -393,6 +393,51 @@ TEST(MarkerSteady, ThePullTakesAMarkerBackByItsWeight)
     }
 }
 
+// No state outside the tracks: two sequences of calls interleaved, with
+// work that held the other's data, give each the bits it gets alone.
+TEST(MarkerSteady, TheTracksAreItsOnlyState)
+{
+    for (uint64_t Seed = 0; Seed < 100; ++Seed) {
+        const SteadySequence A = MakeSteadySequence(2 * Seed), B = MakeSteadySequence(2 * Seed + 1);
+        auto Alone = [](const SteadySequence& S) {
+            std::vector<pw_marker_track> Tracks(S.Calls[0].Within.Base.Markers.size());
+            std::vector<Spread> Out;
+            for (size_t c = 0; c < S.Calls.size(); ++c) {
+                for (const size_t i : S.Renew[c])
+                    Tracks[i] = pw_marker_track{};
+                Out.push_back(RunSteady(S.Calls[c], Tracks));
+            }
+            return Out;
+        };
+        const std::vector<Spread> OnlyA = Alone(A), OnlyB = Alone(B);
+        std::vector<pw_marker_track> TracksA(A.Calls[0].Within.Base.Markers.size()),
+            TracksB(B.Calls[0].Within.Base.Markers.size());
+        std::vector<unsigned char> Work(std::max(pw_marker_spread_steady_work_size(TracksA.size()),
+                                                 pw_marker_spread_steady_work_size(TracksB.size())));
+        for (size_t c = 0; c < std::max(A.Calls.size(), B.Calls.size()); ++c)
+            for (int Which = 0; Which < 2; ++Which) {
+                const SteadySequence& S = Which ? B : A;
+                std::vector<pw_marker_track>& Tracks = Which ? TracksB : TracksA;
+                if (c >= S.Calls.size())
+                    continue;
+                for (const size_t i : S.Renew[c])
+                    Tracks[i] = pw_marker_track{};
+                const SteadyCall& Call = S.Calls[c];
+                const Layout& L = Call.Within.Base;
+                std::vector<pw_marker> Markers = L.Markers;
+                std::vector<size_t> ShownAs(Markers.size());
+                ASSERT_EQ(pw_marker_spread_steady(&L.Frame, &Call.Options, Call.Dt, Markers.data(), Markers.size(),
+                                                  L.HasPriority ? L.Priority.data() : nullptr, Tracks.data(),
+                                                  ShownAs.data(), Work.data(), Work.size()),
+                          1);
+                const Spread& Expected = (Which ? OnlyB : OnlyA)[c];
+                for (size_t i = 0; i < Markers.size(); ++i)
+                    ASSERT_TRUE(SameBits(Markers[i], Expected.Markers[i]) && ShownAs[i] == Expected.ShownAs[i])
+                        << S.Name << ", call " << c << ", marker " << i;
+            }
+    }
+}
+
 // ---- The check itself.
 
 // The library's answers to a sequence, each call changed by `Wrong` if given.

@@ -1,9 +1,10 @@
 // pw_marker_spread_within through its C interface: each unusable argument,
-// obstacles on the border, at the centre, at a corner and at the gap exactly,
-// border markers with a point that is not finite, hand-worked HUD cases,
-// pw_marker_spread's bits without limits, the model's solver against brute
-// force over active sets, and a few thousand seeded layouts against the model
-// (tests/exhaustive has the long run).
+// obstacles on the border, at the centre, at a corner, at their nearest border
+// point and at the gap exactly, border markers with a point that is not
+// finite, hand-worked HUD cases, pw_marker_spread's bits without limits, the
+// model's solver against brute force over active sets, its nearest point by
+// hand and against a dense search, and a few thousand seeded layouts against
+// the model (tests/exhaustive has the long run).
 #include "tests/marker/seeded_random.h"
 #include "tests/marker/spread_layouts.h"
 #include "tests/marker/spread_model.h"

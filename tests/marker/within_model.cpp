@@ -1067,7 +1067,7 @@ WithinLayout MakeWithinLayout(uint64_t Seed)
     const size_t Obstacles = R.OneIn(5) || Border.empty() ? 0 : R.OneIn(2) ? 1 + R.Next() % 3 : 4 + R.Next() % 7;
     for (size_t o = 0; o < Obstacles; ++o) {
         std::pair<double, double> P;
-        switch (R.Next() % 20) {
+        switch (R.Next() % 21) {
         case 0:
         case 1:
         case 2:
@@ -1089,6 +1089,18 @@ WithinLayout MakeWithinLayout(uint64_t Seed)
         case 8: P = Pulled(OnBorder(), Gap * R.In(1.02, 3)); break;  // beyond the gap
         case 9: P = Pulled(OnBorder(), -Gap * R.In(0, 0.98)); break; // past the border, within the gap
         case 10: P = {A.CentreX, A.CentreY}; break;
+        case 11: { // where two border points are as near: a corner's diagonal, an axis of the ellipse
+            const double Along = R.In(-1, 1);
+            const bool Across = R.OneIn(2);
+            if (A.Ellipse) {
+                P = Across ? std::make_pair(A.CentreX + Along * A.HalfWidth, A.CentreY)
+                           : std::make_pair(A.CentreX, A.CentreY + Along * A.HalfHeight);
+            } else {
+                const float In = static_cast<float>(Gap * R.In(0, 1.2));
+                P = {Across ? A.Left + In : A.Right - In, R.OneIn(2) ? A.Top + In : A.Bottom - In};
+            }
+            break;
+        }
         default: P = Pulled(OnBorder(), Gap * R.In(0, 0.98)); break; // inside, within the gap
         }
         Insert(OnScreen(R, P.first, P.second));

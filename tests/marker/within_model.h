@@ -159,8 +159,9 @@ WithinAnswer ModelWithin(const WithinLayout& In, const BorderModel& B);
 // The layout of `Seed`: one of MakeLayout's with at most 200 border markers,
 // and up to 10 on-screen markers near the border (inside it, on it, at
 // corners, on border markers' points, beyond the gap, past the border, at the
-// centre), a few border markers with a non-finite point, max_move from 0 to
-// past the border's length (and INFINITY), the flag in most.
+// centre, on a corner's diagonal or an axis of the ellipse), a few border
+// markers with a non-finite point, max_move from 0 to past the border's length
+// (and INFINITY), the flag in most.
 WithinLayout MakeWithinLayout(uint64_t Seed);
 
 // Pull towards where the shown markers were drawn: the weight of (t - s - o)^2

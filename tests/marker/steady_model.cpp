@@ -454,8 +454,9 @@ SteadySequence MakeSteadySequence(uint64_t Seed)
         Call.Within.MaxMove = O.max_move;
         Call.Within.Flags = O.flags;
         Call.Options = O;
-        const float Dts[4] = {0, Step, 10, static_cast<float>(R.In(0, 1))};
-        Call.Dt = c == 0 || !R.OneIn(5) ? Step : Dts[R.Next() % 4];
+        // Now and then FLT_MAX, so that a track's time stops at FLT_MAX.
+        const float Dts[5] = {0, Step, 10, static_cast<float>(R.In(0, 1)), R.OneIn(4) ? FLT_MAX : 1.0F};
+        Call.Dt = c == 0 || !R.OneIn(5) ? Step : Dts[R.Next() % 5];
         S.Calls.push_back(std::move(Call));
     }
     return S;

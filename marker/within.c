@@ -609,6 +609,16 @@ static void show_first(const spread_call* c, size_t first)
             pw_spread_hide(c->markers, c->index[k], chosen, c->shown_as);
 }
 
+/* Where a pulled marker was drawn from its place, held within max_move and
+ * a lap: no layout drew one further, and a track from another frame, or
+ * one the layout did not write, must not pull a marker laps away, where the
+ * gaps would be lost to the roundings. */
+static double pulled_offset(const spread_call* c, const steady_marker* s)
+{
+    const double reach = c->max_move < c->b.length ? c->max_move : c->b.length;
+    return pw_clamp(s->pull_offset, -reach, reach);
+}
+
 /* The members' layout, in the tree's memory, and the moved markers to their
  * new places; leaves the shown border markers' new places in t and their
  * marker indices in member_index, for the hidden ones; returns how many. */
@@ -632,7 +642,7 @@ static size_t lay_out(const spread_call* c, double** t_out, size_t** index_out)
                 const steady_marker* s = steady_of(c, k);
                 const double pull = s->pulled && !fixed[m] ? c->steady->pull : 0;
                 weight[m] = 1 + pull;
-                aim[m] = pull > 0 ? c->places[k] + pull * (double)s->pull_offset / (1 + pull) : c->places[k];
+                aim[m] = pull > 0 ? c->places[k] + pull * pulled_offset(c, s) / (1 + pull) : c->places[k];
             }
             ++m;
         }
@@ -657,6 +667,13 @@ static size_t lay_out(const spread_call* c, double** t_out, size_t** index_out)
             member_index[shown_count++] = member_index[j];
         }
         ++k;
+    }
+    /* The shown places a lap or more from the border's start (pulled far)
+     * taken back by whole laps, as the representatives' search needs. */
+    if (shown_count > 0 && !(t[0] >= -c->b.length && t[0] < 2 * c->b.length)) {
+        const double laps = t[0] - pw_border_wrap(t[0], c->b.length);
+        for (size_t j = 0; j < shown_count; ++j)
+            t[j] -= laps;
     }
     *t_out = t;
     *index_out = member_index;

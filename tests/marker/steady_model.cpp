@@ -236,7 +236,9 @@ std::string SteadyFault(const SteadyCall& In, const Spread& Out, const BorderMod
         Pulls P{std::vector<long double>(Count, 0), std::vector<long double>(Count, 0)};
         for (const size_t i : Border)
             if (Joined[i] && Tracks[i].Seen && Tracks[i].OnBorder) {
-                P.Weight[i] = O.pull, P.Offset[i] = Tracks[i].Offset;
+                // The offset held within max_move and a lap, as the library holds it.
+                const long double Reach = std::min<long double>(O.max_move, B.Length);
+                P.Weight[i] = O.pull, P.Offset[i] = std::clamp<long double>(Tracks[i].Offset, -Reach, Reach);
                 Tally.Pulled += O.pull > 0;
             }
         std::string Why = LayoutFault(W, Out, B, Border, Before, Members, Slack, &P, Tally.Within, &Model);

@@ -5,11 +5,10 @@
 #include "arithmetic.h"
 
 #include "border.h"
+#include "common.h"
 
 #include <math.h>
 #include <stdint.h>
-
-static double clamp(double value, double low, double high) { return value < low ? low : value > high ? high : value; }
 
 /* Carlson's symmetric elliptic integrals R_F(x, y, z) and R_D(x, y, z) for
  * x, y >= 0 (not both 0) and z > 0, together, since they share the
@@ -233,9 +232,9 @@ static void rectangle_ray(const border* r, double x, double y, double* bx, doubl
     const double dx = x - r->area.centre_x, dy = y - r->area.centre_y;
     if (fabs(dx) * r->area.half_height >= fabs(dy) * r->area.half_width) {
         *bx = dx < 0 ? r->area.left : r->area.right;
-        *by = clamp(r->area.centre_y + r->area.half_width * (dy / fabs(dx)), r->area.top, r->area.bottom);
+        *by = pw_clamp(r->area.centre_y + r->area.half_width * (dy / fabs(dx)), r->area.top, r->area.bottom);
     } else {
-        *bx = clamp(r->area.centre_x + r->area.half_height * (dx / fabs(dy)), r->area.left, r->area.right);
+        *bx = pw_clamp(r->area.centre_x + r->area.half_height * (dx / fabs(dy)), r->area.left, r->area.right);
         *by = dy < 0 ? r->area.top : r->area.bottom;
     }
 }
@@ -261,7 +260,7 @@ static double rectangle_place(const border* r, float fx, float fy)
 {
     if (!isfinite(fx) || !isfinite(fy))
         return 0;
-    double x = clamp(fx, r->area.left, r->area.right), y = clamp(fy, r->area.top, r->area.bottom);
+    double x = pw_clamp(fx, r->area.left, r->area.right), y = pw_clamp(fy, r->area.top, r->area.bottom);
     if (x > r->area.left && x < r->area.right && y > r->area.top && y < r->area.bottom) {
         if (x == r->area.centre_x && y == r->area.centre_y)
             return 0;
@@ -275,17 +274,17 @@ static void rectangle_point(const border* r, double place, double* x, double* y)
 {
     const double w = r->width, h = r->height;
     if (place < w) {
-        *x = clamp(r->area.left + place, r->area.left, r->area.right);
+        *x = pw_clamp(r->area.left + place, r->area.left, r->area.right);
         *y = r->area.top;
     } else if (place < w + h) {
         *x = r->area.right;
-        *y = clamp(r->area.top + (place - w), r->area.top, r->area.bottom);
+        *y = pw_clamp(r->area.top + (place - w), r->area.top, r->area.bottom);
     } else if (place < 2 * w + h) {
-        *x = clamp(r->area.right - (place - w - h), r->area.left, r->area.right);
+        *x = pw_clamp(r->area.right - (place - w - h), r->area.left, r->area.right);
         *y = r->area.bottom;
     } else {
         *x = r->area.left;
-        *y = clamp(r->area.bottom - (place - 2 * w - h), r->area.top, r->area.bottom);
+        *y = pw_clamp(r->area.bottom - (place - 2 * w - h), r->area.top, r->area.bottom);
     }
 }
 
@@ -388,10 +387,10 @@ static void ellipse_point(const border* e, double place, double* x, double* y)
         arc = e->length - from_top;
     }
     double s, c;
-    quarter_point(e, clamp(arc, 0, q), &s, &c);
+    quarter_point(e, pw_clamp(arc, 0, q), &s, &c);
     const double ux = quarter < 2 ? s : -s, uy = quarter == 0 || quarter == 3 ? -c : c;
-    *x = clamp(e->area.centre_x + e->area.half_width * ux, e->area.left, e->area.right);
-    *y = clamp(e->area.centre_y + e->area.half_height * uy, e->area.top, e->area.bottom);
+    *x = pw_clamp(e->area.centre_x + e->area.half_width * ux, e->area.left, e->area.right);
+    *y = pw_clamp(e->area.centre_y + e->area.half_height * uy, e->area.top, e->area.bottom);
 }
 
 double pw_border_place(const border* b, const pw_marker* m)
@@ -431,8 +430,8 @@ double pw_border_ray(const border* b, double x, double y, double* bx, double* by
     if (b->ellipse) {
         const double ux = (x - b->area.centre_x) * b->per_width, uy = (y - b->area.centre_y) * b->per_height;
         const double r = sqrt(ux * ux + uy * uy);
-        *bx = clamp(b->area.centre_x + b->area.half_width * (ux / r), b->area.left, b->area.right);
-        *by = clamp(b->area.centre_y + b->area.half_height * (uy / r), b->area.top, b->area.bottom);
+        *bx = pw_clamp(b->area.centre_x + b->area.half_width * (ux / r), b->area.left, b->area.right);
+        *by = pw_clamp(b->area.centre_y + b->area.half_height * (uy / r), b->area.top, b->area.bottom);
         return ellipse_place(b, x, y);
     }
     /* A point on the sides is its own border point, as for rectangle_place. */
@@ -443,4 +442,103 @@ double pw_border_ray(const border* b, double x, double y, double* bx, double* by
     if (!on_side)
         rectangle_ray(b, x, y, bx, by);
     return rectangle_side_place(b, *bx, *by);
+}
+
+/* The root s of F(s) = (r0 z0 / (s + r0))^2 + (z1 / (s + 1))^2 - 1 (z0,
+ * z1 > 0): F falls from +inf at s = -1, and its root lies in [z1 - 1, 0] for
+ * a point inside the ellipse, in [0, |(r0 z0, z1)| - 1] outside it.
+ * Bisection until the midpoint equals an end, so that every build takes the
+ * same steps to the same double. */
+static double ellipse_root(double r0, double z0, double z1)
+{
+    const double n0 = r0 * z0;
+    const int outside = z0 * z0 + z1 * z1 > 1;
+    double low = outside ? 0 : z1 - 1, high = outside ? sqrt(n0 * n0 + z1 * z1) - 1 : 0;
+    for (;;) {
+        const double s = low + (high - low) / 2;
+        if (s == low || s == high)
+            return s;
+        const double a = n0 / (s + r0), b = z1 / (s + 1);
+        const double f = a * a + b * b - 1;
+        if (f > 0)
+            low = s;
+        else if (f < 0)
+            high = s;
+        else
+            return s;
+    }
+}
+
+/* The nearest point of the ellipse with semi-axes e0 >= e1 to (y0, y1), both
+ * >= 0: at the normal through the point, x = r0 y0 / (s + r0)
+ * and y = y1 / (s + 1) scaled back, s the root above (Eberly's method). On
+ * the major axis the nearest points are a pair (x0, +-x1), or the vertex. */
+static void ellipse_nearest_quadrant(double e0, double e1, double y0, double y1, double* x0, double* x1)
+{
+    if (y1 > 0) {
+        if (y0 > 0) {
+            const double z0 = y0 / e0, z1 = y1 / e1, r0 = (e0 / e1) * (e0 / e1);
+            const double s = ellipse_root(r0, z0, z1);
+            *x0 = r0 * y0 / (s + r0);
+            *x1 = y1 / (s + 1);
+        } else {
+            *x0 = 0;
+            *x1 = e1;
+        }
+        return;
+    }
+    const double numerator = e0 * y0, denominator = e0 * e0 - e1 * e1;
+    if (numerator < denominator) {
+        const double ratio = numerator / denominator;
+        *x0 = e0 * ratio;
+        *x1 = e1 * sqrt(1 - ratio * ratio);
+    } else {
+        *x0 = e0;
+        *x1 = 0;
+    }
+}
+
+double pw_border_nearest(const border* b, double x, double y, double* distance)
+{
+    const inner_area* a = &b->area;
+    double bx, by;
+    if (!b->ellipse) {
+        /* Outside, the nearest point is the clamped one; inside, the nearest
+         * side's, ties to the top, then the left, the right, the bottom. */
+        bx = pw_clamp(x, a->left, a->right);
+        by = pw_clamp(y, a->top, a->bottom);
+        if (bx == x && by == y) {
+            const double top = y - a->top, left = x - a->left, right = a->right - x, bottom = a->bottom - y;
+            if (top <= left && top <= right && top <= bottom)
+                by = a->top;
+            else if (left <= right && left <= bottom)
+                bx = a->left;
+            else if (right <= bottom)
+                bx = a->right;
+            else
+                by = a->bottom;
+        }
+    } else {
+        /* In the first quadrant about the major axis, the signs restored
+         * after; where the nearest points are a pair across an axis, the one
+         * above, or on the left. */
+        const double dx = x - a->centre_x, dy = y - a->centre_y;
+        const int wide = a->half_width >= a->half_height;
+        const double e0 = wide ? a->half_width : a->half_height, e1 = wide ? a->half_height : a->half_width;
+        const double along = wide ? dx : dy, across = wide ? dy : dx;
+        double x0, x1;
+        if (e0 == e1 && along == 0 && across == 0) {
+            x0 = 0;
+            x1 = e1;
+        } else {
+            ellipse_nearest_quadrant(e0, e1, fabs(along), fabs(across), &x0, &x1);
+        }
+        x0 = along < 0 ? -x0 : x0;
+        x1 = across > 0 ? x1 : -x1;
+        bx = a->centre_x + (wide ? x0 : x1);
+        by = a->centre_y + (wide ? x1 : x0);
+    }
+    const double ex = bx - x, ey = by - y;
+    *distance = sqrt(ex * ex + ey * ey);
+    return b->ellipse ? ellipse_place(b, bx, by) : rectangle_side_place(b, bx, by);
 }

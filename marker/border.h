@@ -69,6 +69,12 @@ void pw_border_point(const border* b, double place, double* x, double* y);
  * that point's place; (x, y) finite and not the centre. */
 double pw_border_ray(const border* b, double x, double y, double* bx, double* by);
 
+/* The place of the border point nearest (x, y), a finite point, and in
+ * `distance` how far it is. Where two are equally near, the one nearer the
+ * top wins, then the one nearer the left; on the ellipse the point is found
+ * to double precision. */
+double pw_border_nearest(const border* b, double x, double y, double* distance);
+
 /* The bytes of `work` that pw_border_places needs. */
 size_t pw_border_places_work_size(void);
 

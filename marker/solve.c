@@ -3,11 +3,10 @@
  * border found by its multiplier. Plain IEEE arithmetic in a fixed order. */
 #include "arithmetic.h"
 
+#include "common.h"
 #include "solve.h"
 
 #include <math.h>
-
-static double clamp(double value, double low, double high) { return value < low ? low : value > high ? high : value; }
 
 /* Pools adjacent violators on a_i = s_i - i gap, with a_0 raised and a_{n-1}
  * lowered by mu (s in t): the blocks' sums and ends; returns how many. The
@@ -176,7 +175,7 @@ void pw_solve_cyclic(double* t, size_t n, double gap, double length, double* pre
                 break;
             }
             if (to == INFINITY || value + slope * to >= -range) {
-                mu = slope > 0 ? clamp((-range - value) / slope, from, to) : from;
+                mu = slope > 0 ? pw_clamp((-range - value) / slope, from, to) : from;
                 break;
             }
             from = to;
@@ -207,7 +206,7 @@ void pw_solve_cyclic(double* t, size_t n, double gap, double length, double* pre
  * at its place. */
 static double block_value(const bounded_block* b)
 {
-    return b->weight > 0 ? clamp(b->sum / b->weight, b->low, b->high) : b->low;
+    return b->weight > 0 ? pw_clamp(b->sum / b->weight, b->low, b->high) : b->low;
 }
 
 static void absorb(bounded_block* into, const bounded_block* from)
@@ -262,12 +261,13 @@ static double next_break(const pulled* p, double lambda)
 }
 
 /* The members of a block from `start` at `value` plus their gaps so far;
- * returns where the block ends. A lone moving member at its own value stays
- * exactly where it was. */
-static size_t settle(double* t, const unsigned char* fixed, size_t start, const bounded_block* b, double value,
-                     double gap, size_t* pairs)
+ * returns where the block ends. A lone moving member aiming at its own place
+ * and left at its own value stays exactly where it was. */
+static size_t settle(double* t, const unsigned char* fixed, const double* aim, size_t start, const bounded_block* b,
+                     double value, double gap, size_t* pairs)
 {
-    const int alone = b->end - start == 1 && b->weight == 1 && value == b->sum;
+    const int alone =
+        b->end - start == 1 && b->weight > 0 && value == b->sum / b->weight && (!aim || aim[start] == t[start]);
     for (size_t k = start; k < b->end; ++k) {
         if (k > 0 && !(fixed[k - 1] && fixed[k]))
             ++*pairs;
@@ -281,6 +281,10 @@ static size_t settle(double* t, const unsigned char* fixed, size_t start, const 
  * (t_k - s_k)^2 subject to t_{k+1} - t_k >= g_k, t_{m-1} - t_0 <= R (R the
  * length less the gap across the start) and l_k <= t_k <= h_k (s -+ max_move
  * for a moving member, s itself for a fixed one).
+ *
+ * With weights w_k > 0 and aims p_k (for a moving member whose cost is
+ * w_k (t_k - p_k)^2 instead, up to a constant: the steady layout's pull) the
+ * same holds with a_k = p_k - G_k, and a block's value is the weighted mean.
  *
  * Why this is the optimum. With G_k = g_0 + ... + g_{k-1} and u_k = t_k - G_k,
  * the gaps become u nondecreasing, and each member's cost is the convex
@@ -305,8 +309,12 @@ static size_t settle(double* t, const unsigned char* fixed, size_t start, const 
  * the KKT conditions of this convex problem it is the optimum, the only one
  * as the objective is strictly convex in the moving members. Each step of the
  * walk pools a block or passes one of an end block's two breakpoints: O(m). */
-void pw_solve_bounded(double* t, const unsigned char* fixed, size_t m, double gap, double max_move, double length,
-                      bounded_block* blocks)
+/* Pools adjacent violators over the members, each a block at first (a
+ * fixed one at its place, a moving one at its aim within its bounds, gaps
+ * taken off as u = t - G): the blocks' sums, weights, bounds and ends;
+ * returns how many, and G_{m-1} in *last_shift. */
+static size_t pool_bounded(const double* t, const unsigned char* fixed, const double* aim, const double* weight,
+                           size_t m, double gap, double max_move, bounded_block* blocks, double* last_shift)
 {
     size_t size = 0, pairs = 0;
     for (size_t k = 0; k < m; ++k) {
@@ -319,8 +327,8 @@ void pw_solve_bounded(double* t, const unsigned char* fixed, size_t m, double ga
             b->weight = 0;
             b->low = b->high = a;
         } else {
-            b->sum = a;
-            b->weight = 1;
+            b->weight = weight ? weight[k] : 1;
+            b->sum = aim ? b->weight * (aim[k] - shift) : a;
             b->low = (t[k] - max_move) - shift;
             b->high = (t[k] + max_move) - shift;
         }
@@ -330,85 +338,115 @@ void pw_solve_bounded(double* t, const unsigned char* fixed, size_t m, double ga
             --size;
         }
     }
-    const double last_shift = (double)pairs * gap;
+    *last_shift = (double)pairs * gap;
+    return size;
+}
+
+/* The end blocks as the multiplier lambda of the constraint across the start
+ * pulls them together: blocks[0..front] pooled into head and
+ * blocks[back..size) into tail. */
+typedef struct end_blocks {
+    size_t front, back;
+    bounded_block head, tail;
+    double lambda;
+} end_blocks;
+
+/* The next event above lambda, where the range stops falling as it does:
+ * an end block's breakpoint, or an end block reaching its neighbour (into
+ * *meeting: 1 the front, -1 the back, 0 neither). */
+static double next_event(const bounded_block* blocks, const end_blocks* e, const pulled* p, const pulled* q,
+                         int* meeting)
+{
+    double next = next_break(p, e->lambda);
+    const double other = next_break(q, e->lambda);
+    next = other < next ? other : next;
+    *meeting = 0;
+    if (e->front + 1 < e->back && p->slope > 0) {
+        const double meets = e->head.weight * block_value(&blocks[e->front + 1]) - e->head.sum;
+        if (meets < next) {
+            next = meets > e->lambda ? meets : e->lambda;
+            *meeting = 1;
+        }
+    }
+    if (e->back - 1 > e->front && q->slope > 0) {
+        const double meets = e->tail.sum - e->tail.weight * block_value(&blocks[e->back - 1]);
+        if (meets < next) {
+            next = meets > e->lambda ? meets : e->lambda;
+            *meeting = -1;
+        }
+    }
+    return next;
+}
+
+/* Walks lambda up from 0 until the end blocks' values are at most `reach`
+ * apart, pooling into them the blocks they reach on the way. */
+static void pull_ends(bounded_block* blocks, double reach, end_blocks* e)
+{
+    for (;;) {
+        /* Pool into the end blocks what they have reached. */
+        pulled p = pull(&e->head, 1, e->lambda), q = pull(&e->tail, -1, e->lambda);
+        if (e->front + 1 < e->back && p.value >= block_value(&blocks[e->front + 1])) {
+            absorb(&e->head, &blocks[++e->front]);
+            continue;
+        }
+        if (e->back - 1 > e->front && q.value <= block_value(&blocks[e->back - 1])) {
+            pool_back(blocks, &e->back, &e->tail);
+            continue;
+        }
+        const double range = q.value - p.value, slope = p.slope + q.slope;
+        if (range <= reach)
+            return;
+        int meeting;
+        const double next = next_event(blocks, e, &p, &q, &meeting);
+        const double at_next =
+            next == INFINITY ? -INFINITY : pull(&e->tail, -1, next).value - pull(&e->head, 1, next).value;
+        if (at_next <= reach) {
+            /* On this piece the range falls linearly to the reach (past the
+             * last event, on the piece that never ends). */
+            if (slope > 0)
+                e->lambda = pw_clamp(e->lambda + (range - reach) / slope, e->lambda, next);
+            else if (next < INFINITY)
+                e->lambda = next;
+            return;
+        }
+        /* Past the event: a neighbour met is pooled at once, even where a
+         * rounding leaves its value a hair away. */
+        e->lambda = next;
+        if (meeting > 0)
+            absorb(&e->head, &blocks[++e->front]);
+        else if (meeting < 0)
+            pool_back(blocks, &e->back, &e->tail);
+    }
+}
+
+void pw_solve_bounded(double* t, const unsigned char* fixed, const double* aim, const double* weight, size_t m,
+                      double gap, double max_move, double length, bounded_block* blocks)
+{
+    double last_shift;
+    const size_t size = pool_bounded(t, fixed, aim, weight, m, gap, max_move, blocks, &last_shift);
 
     /* The constraint across the start, if the pooled layout breaks it. */
-    size_t front = 0, back = size - 1; /* blocks[0..front] and blocks[back..size) are the end blocks */
-    bounded_block head = blocks[0], tail = blocks[size - 1];
-    double lambda = 0;
+    end_blocks e = {0, size - 1, blocks[0], blocks[size - 1], 0};
     int pulled_ends = 0;
     if (m >= 2 && size >= 2) {
         const double across = fixed[0] && fixed[m - 1] ? 0 : gap;
         const double reach = (length - across) - last_shift; /* the most u_{m-1} - u_0 may be */
-        if (block_value(&tail) - block_value(&head) > reach) {
+        if (block_value(&e.tail) - block_value(&e.head) > reach) {
             pulled_ends = 1;
-            for (;;) {
-                /* Pool into the end blocks what they have reached. */
-                pulled p = pull(&head, 1, lambda), q = pull(&tail, -1, lambda);
-                if (front + 1 < back && p.value >= block_value(&blocks[front + 1])) {
-                    absorb(&head, &blocks[++front]);
-                    continue;
-                }
-                if (back - 1 > front && q.value <= block_value(&blocks[back - 1])) {
-                    pool_back(blocks, &back, &tail);
-                    continue;
-                }
-                const double range = q.value - p.value, slope = p.slope + q.slope;
-                if (range <= reach)
-                    break;
-                /* The next event above lambda: a breakpoint, or an end block
-                 * reaching its neighbour. */
-                double next = next_break(&p, lambda);
-                const double other = next_break(&q, lambda);
-                next = other < next ? other : next;
-                int meeting = 0; /* 1: the front meets its neighbour at `next`; -1: the back does */
-                if (front + 1 < back && p.slope > 0) {
-                    const double meets = head.weight * block_value(&blocks[front + 1]) - head.sum;
-                    if (meets < next) {
-                        next = meets > lambda ? meets : lambda;
-                        meeting = 1;
-                    }
-                }
-                if (back - 1 > front && q.slope > 0) {
-                    const double meets = tail.sum - tail.weight * block_value(&blocks[back - 1]);
-                    if (meets < next) {
-                        next = meets > lambda ? meets : lambda;
-                        meeting = -1;
-                    }
-                }
-                const double at_next =
-                    next == INFINITY ? -INFINITY : pull(&tail, -1, next).value - pull(&head, 1, next).value;
-                if (at_next <= reach) {
-                    /* On this piece the range falls linearly to the reach
-                     * (past the last event, on the piece that never ends). */
-                    if (slope > 0)
-                        lambda = clamp(lambda + (range - reach) / slope, lambda, next);
-                    else if (next < INFINITY)
-                        lambda = next;
-                    break;
-                }
-                /* Past the event: a neighbour met is pooled at once, even
-                 * where a rounding leaves its value a hair away. */
-                lambda = next;
-                if (meeting > 0)
-                    absorb(&head, &blocks[++front]);
-                else if (meeting < 0)
-                    pool_back(blocks, &back, &tail);
-            }
+            pull_ends(blocks, reach, &e);
         }
     }
 
     /* Each block's members at its value, their gaps added back: the front
      * end block, the blocks between, the back end block. */
-    size_t start = 0;
-    pairs = 0;
+    size_t start = 0, pairs = 0;
     if (!pulled_ends) {
         for (size_t b = 0; b < size; ++b)
-            start = settle(t, fixed, start, &blocks[b], block_value(&blocks[b]), gap, &pairs);
+            start = settle(t, fixed, aim, start, &blocks[b], block_value(&blocks[b]), gap, &pairs);
         return;
     }
-    start = settle(t, fixed, start, &head, pull(&head, 1, lambda).value, gap, &pairs);
-    for (size_t b = front + 1; b < back; ++b)
-        start = settle(t, fixed, start, &blocks[b], block_value(&blocks[b]), gap, &pairs);
-    settle(t, fixed, start, &tail, pull(&tail, -1, lambda).value, gap, &pairs);
+    start = settle(t, fixed, aim, start, &e.head, pull(&e.head, 1, e.lambda).value, gap, &pairs);
+    for (size_t b = e.front + 1; b < e.back; ++b)
+        start = settle(t, fixed, aim, start, &blocks[b], block_value(&blocks[b]), gap, &pairs);
+    settle(t, fixed, aim, start, &e.tail, pull(&e.tail, -1, e.lambda).value, gap, &pairs);
 }

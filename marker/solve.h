@@ -33,9 +33,11 @@ typedef struct bounded_block {
  * or 0 between two fixed members), t_{m-1} - t_0 <= length - g (g = gap, or 0
  * if both ends are fixed; no such constraint for m = 1) and |t - s| <=
  * max_move for the moving ones; the set must have a layout (solve.c says why
- * the result is the optimum). `blocks` holds m. A moving member that nothing
- * moves keeps its place exactly. */
-void pw_solve_bounded(double* t, const unsigned char* fixed, size_t m, double gap, double max_move, double length,
-                      bounded_block* blocks);
+ * the result is the optimum). With `aim` and `weight` (both NULL, or both
+ * m values), a moving member's cost is weight (t - aim)^2 instead, its bounds
+ * still about s. `blocks` holds m. A moving member that nothing moves, aiming
+ * at its place, keeps it exactly. */
+void pw_solve_bounded(double* t, const unsigned char* fixed, const double* aim, const double* weight, size_t m,
+                      double gap, double max_move, double length, bounded_block* blocks);
 
 #endif

@@ -8,6 +8,7 @@
 #include "pathwick/marker.h"
 
 #include "border.h"
+#include "common.h"
 #include "solve.h"
 #include "sort.h"
 #include "spread.h"
@@ -94,18 +95,44 @@ size_t pw_marker_spread_work_size(size_t count)
     return count * PER_MARKER + extra;
 }
 
+/* The border markers' indices into items[0..n), in index order; returns n. */
+static size_t border_markers(const pw_marker* markers, size_t count, entry* items)
+{
+    size_t n = 0;
+    for (size_t i = 0; i < count; ++i)
+        if (pw_on_border(&markers[i]))
+            items[n++].index = i;
+    return n;
+}
+
+/* Marks in `shown` the k = floor(L / gap) (at least 1, fewer than n) of the
+ * n border markers in `sorted` with the highest priority, ties to the lower
+ * index; leaves `sorted` holding the border markers again in index order. */
+static void choose_shown(const border* b, float gap, const pw_marker* markers, size_t count, const float* priority,
+                         size_t n, entry* sorted, entry* spare, size_t* counters, unsigned char* shown)
+{
+    const double capacity = b->length / gap;
+    size_t k = capacity < (double)(n - 1) ? (size_t)capacity : n - 1;
+    if (k < 1)
+        k = 1;
+    for (size_t i = 0; i < n; ++i) {
+        const pw_marker* m = &markers[sorted[i].index];
+        sorted[i].key = order_key(priority ? -(double)priority[sorted[i].index] : (double)m->distance);
+    }
+    pw_sort_choose_first(sorted, spare, n, k, counters, shown);
+    border_markers(markers, count, sorted);
+}
+
 int pw_marker_spread(const pw_marker_frame* frame, float gap, pw_marker* markers, size_t count, const float* priority,
                      size_t* shown_as, void* work, size_t work_size)
 {
     const size_t need = pw_marker_spread_work_size(count);
-    if (!frame_usable(frame) || (!markers && count > 0) || !(gap >= 0) || !isfinite(gap) || !work || need == SIZE_MAX ||
-        work_size < need)
+    if (!pw_spread_usable(frame, gap, markers, count, work, work_size, need))
         return 0;
     if (shown_as)
         for (size_t i = 0; i < count; ++i)
             shown_as[i] = i;
-    unsigned char* memory = (unsigned char*)work + (8 - (uintptr_t)work % 8) % 8;
-    arc_table* table = (arc_table*)(void*)memory;
+    arc_table* table = (arc_table*)pw_align8(work);
     border b;
     pw_border_prepare(frame, &b, table);
     if (!(b.area.half_width > 0 && b.area.half_height > 0))
@@ -121,32 +148,16 @@ int pw_marker_spread(const pw_marker_frame* frame, float gap, pw_marker* markers
     size_t* upper = lower + count;
     unsigned char* shown = (unsigned char*)(upper + count);
 
-    size_t n = 0;
-    for (size_t i = 0; i < count; ++i)
-        if (pw_on_border(&markers[i]))
-            sorted[n++].index = i;
+    const size_t n = border_markers(markers, count, sorted);
     if (n < 2)
         return 1;
-
     /* Which ones are shown: all that fit, else the first k by priority. */
     const int all_fit = (double)n * gap <= b.length;
-    if (!all_fit) {
-        const double capacity = b.length / gap;
-        size_t k = capacity < (double)(n - 1) ? (size_t)capacity : n - 1;
-        if (k < 1)
-            k = 1;
-        for (size_t i = 0; i < n; ++i) {
-            const pw_marker* m = &markers[sorted[i].index];
-            sorted[i].key = order_key(priority ? -(double)priority[sorted[i].index] : (double)m->distance);
-        }
-        pw_sort_choose_first(sorted, spare, n, k, counters, shown);
-        n = 0;
-        for (size_t i = 0; i < count; ++i)
-            if (pw_on_border(&markers[i]))
-                sorted[n++].index = i;
-    }
+    if (!all_fit)
+        choose_shown(&b, gap, markers, count, priority, n, sorted, spare, counters, shown);
 
-    /* The border order: by place, ties by index. */
+    /* The border order: by place, ties by index; the shown ones' places laid
+     * out in `places`. */
     for (size_t i = 0; i < n; ++i)
         sorted[i].key = order_key(pw_border_place(&b, &markers[sorted[i].index]));
     pw_sort_entries(sorted, spare, n, counters);
@@ -181,11 +192,7 @@ int pw_marker_spread(const pw_marker_frame* frame, float gap, pw_marker* markers
         if (shown[hidden])
             continue;
         const size_t at = pw_spread_representative(places, index, m, place_of_key(sorted[i].key), b.length, &from);
-        markers[hidden].x = markers[index[at]].x;
-        markers[hidden].y = markers[index[at]].y;
-        markers[hidden].state = PW_MARKER_HIDDEN;
-        if (shown_as)
-            shown_as[hidden] = index[at];
+        pw_spread_hide(markers, hidden, index[at], shown_as);
     }
     return 1;
 }

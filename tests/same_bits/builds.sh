@@ -147,7 +147,7 @@ ItemByItem() {
     paste -d ' ' <(Run "$Native" "${Args[@]}" --paths widest) <(Run "$Program" "${Args[@]}") |
         awk -v Kind="$Kind" -v First="$First" '
             # Native: item, inputs and two parts; then the build: item, inputs, its second part, its third (a batch a path).
-            BEGIN { split(Kind == "spread" ? "inputs,spread,within" : "inputs,single calls,batches", Part, ",") }
+            BEGIN { split(Kind == "spread" ? "inputs,spread,within and steady" : "inputs,single calls,batches", Part, ",") }
             {
                 Faults = ""
                 if ($6 != $2) Faults = Faults ", " Part[1]

@@ -76,8 +76,9 @@ bool SameBitsParseLayout(const std::string& Line, marker_test::Layout& L); // fa
 
 // Digests of layouts First to First + Count - 1 (at `Layouts`): 3 words, the
 // layouts' inputs, pw_marker_spread's outcome (its return, the markers and
-// shown_as) and pw_marker_spread_within's (with no bound and clear of the
-// markers on screen, then within 10 px), summed as SameBitsDigest's; with
+// shown_as) and the bounded spreads' (pw_marker_spread_within with no bound
+// and clear of the markers on screen, then within 10 px; the steady layout
+// over three calls, its tracks too), summed as SameBitsDigest's; with
 // `ItemDigests`, each layout's own too, 3 a layout.
 void SameBitsDigestLayouts(const marker_test::Layout* Layouts, uint64_t First, uint32_t Count, uint64_t* Digests,
                            uint64_t* ItemDigests);

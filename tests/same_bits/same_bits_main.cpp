@@ -102,7 +102,7 @@ int main(int argc, char** argv)
     const unsigned Threads = ThreadsAsked.empty() ? std::max(1U, std::thread::hardware_concurrency())
                                                   : std::max(1, std::atoi(ThreadsAsked.c_str()));
     if (Spread)
-        Paths.clear(), Names = {"spread", "within"};
+        Paths.clear(), Names = {"spread", "bounded"};
     const size_t Words = Spread ? 3 : 2 + Paths.size();
     std::printf(Spread ? "parts" : "paths");
     for (const std::string& Name : Names)

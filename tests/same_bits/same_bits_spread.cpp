@@ -155,6 +155,34 @@ void SameBitsDigestLayouts(const Layout* Layouts, uint64_t First, uint32_t Count
                                                        ShownAs.data(), Work.data(), Work.size());
             AddOutcome(Words, Within, Markers, ShownAs);
         }
+        // The steady layout over three calls: the layout as it comes, then
+        // each marker where the next one was (a sharp turn, no arithmetic
+        // that a build could round otherwise), then the same again once the
+        // hold has passed, so that the tiers, the margin and the pull all
+        // take part; every output and every track digested.
+        const pw_marker_steady Steady = pw_marker_steady_defaults(L.Gap);
+        std::vector<pw_marker_track> Tracks(N);
+        std::memset(Tracks.data(), 0, N * sizeof(pw_marker_track));
+        Work.resize(pw_marker_spread_steady_work_size(N));
+        const float Dt[] = {0, 0.25f, 0.3f};
+        for (int Call = 0; Call < 3; ++Call) {
+            Markers = L.Markers;
+            if (Call > 0)
+                std::rotate(Markers.begin(), Markers.begin() + (N > 0 ? 1 : 0), Markers.end());
+            std::fill(ShownAs.begin(), ShownAs.end(), 0);
+            const int Done = pw_marker_spread_steady(&L.Frame, &Steady, Dt[Call], Markers.data(), N, Priority,
+                                                     Tracks.data(), ShownAs.data(), Work.data(), Work.size());
+            AddOutcome(Words, Done, Markers, ShownAs);
+            // A track holds four 4-byte fields: read as such, their values
+            // do not depend on the byte order.
+            for (const pw_marker_track& T : Tracks) {
+                uint32_t Fields[4];
+                std::memcpy(Fields, T.internal, sizeof Fields);
+                Words.insert(
+                    Words.end(),
+                    {uint64_t(Fields[0]) | uint64_t(Fields[1]) << 32, uint64_t(Fields[2]) | uint64_t(Fields[3]) << 32});
+            }
+        }
         Parts[2] = SameBitsHash(Item, Words.data(), Words.size());
 
         for (int k = 0; k < 3; ++k) {

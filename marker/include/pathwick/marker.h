@@ -193,9 +193,9 @@ PW_MARKER_API int pw_marker_spread(const pw_marker_frame* frame, float gap, pw_m
  * that it returns 0 and changes nothing: the arguments pw_marker_spread
  * refuses, a `max_move` that is NaN or negative, or an unknown bit in `flags`.
  * With max_move INFINITY and no obstacles the result is pw_marker_spread's,
- * bit for bit. A program keeps its layout steady from frame to frame with a
- * priority bonus for the markers it showed in the last frame, and with
- * `max_move`: no shown marker is ever further than that from its own place. */
+ * bit for bit. No shown marker is ever further than `max_move` from its own
+ * place; for a layout that is steady from frame to frame too, see
+ * pw_marker_spread_steady below. */
 #define PW_MARKER_SPREAD_CLEAR_OF_ON_SCREEN 1u
 
 /* The bytes of `work` that pw_marker_spread_within needs for `count` markers: about 26 KB and 150 to 250 a

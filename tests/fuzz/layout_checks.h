@@ -87,10 +87,10 @@ static inline int OneIn(FuzzInput* In, uint32_t N) { return Byte(In) % N == 0; }
  * integer or half, or any bits. */
 static inline float ReadFloat(FuzzInput* In)
 {
-    static const float Special[] = {0.0F,   -0.0F,   1.0F,       -1.0F,   0.5F,     2.0F,      10.0F,
-                                    100.0F, 1000.0F, 1920.0F,    1080.0F, 1e-3F,    1e-14F,    1e-20F,
-                                    1e20F,  1e30F,   3.4e38F,    FLT_MAX, -FLT_MAX, FLT_MIN,   0x1p-149F,
-                                    -0x1p-149F, INFINITY, -INFINITY, NAN, 3.14159265F, 0.1F, 1.7320508F};
+    static const float Special[] = {0.0F,       -0.0F,    1.0F,      -1.0F,   0.5F,        2.0F,    10.0F,
+                                    100.0F,     1000.0F,  1920.0F,   1080.0F, 1e-3F,       1e-14F,  1e-20F,
+                                    1e20F,      1e30F,    3.4e38F,   FLT_MAX, -FLT_MAX,    FLT_MIN, 0x1p-149F,
+                                    -0x1p-149F, INFINITY, -INFINITY, NAN,     3.14159265F, 0.1F,    1.7320508F};
     const uint8_t Tag = Byte(In);
     const size_t Specials = sizeof Special / sizeof Special[0];
     if (Tag < Specials)
@@ -285,8 +285,7 @@ static inline double PlaceRounding(const Border* B, float X, float Y)
     const double R2 = Ex * Ex + Ey * Ey;
     if (!(R2 > 0))
         return 0;
-    const double Speed =
-        sqrt((B->HalfWidth * B->HalfWidth * Ey * Ey + B->HalfHeight * B->HalfHeight * Ex * Ex) / R2);
+    const double Speed = sqrt((B->HalfWidth * B->HalfWidth * Ey * Ey + B->HalfHeight * B->HalfHeight * Ex * Ex) / R2);
     return Speed * (fabs(Ex) * HalfY / B->HalfHeight + fabs(Ey) * HalfX / B->HalfWidth) / R2;
 }
 
@@ -334,8 +333,10 @@ static inline NearestPoint NearestOnBorder(const Border* B, float X, float Y)
         /* The sides in the tie order: top, left, right, bottom (for a point
          * inside, the top's foot is above every other, the left's left of
          * the right's, and the bottom's below the left's and the right's). */
-        const double Distance[4] = {Y - B->Top, X - B->Left, B->Right - X, B->Bottom - Y};
-        const double Place[4] = {X - B->Left, 2 * W + H + (B->Bottom - Y), W + (Y - B->Top), W + H + (B->Right - X)};
+        const double Px = X, Py = Y; /* a float difference would round */
+        const double Distance[4] = {Py - B->Top, Px - B->Left, B->Right - Px, B->Bottom - Py};
+        const double Place[4] = {Px - B->Left, 2 * W + H + (B->Bottom - Py), W + (Py - B->Top),
+                                 W + H + (B->Right - Px)};
         int Best = 0;
         for (int k = 1; k < 4; ++k)
             if (Distance[k] < Distance[Best])
@@ -478,9 +479,9 @@ static inline pw_marker ReadMarker(FuzzInput* In, const Border* B, const pw_mark
     const uint8_t Kind = Byte(In) % 16;
     if (Kind == 0 && Count > 0)
         return Before[Below(In, (uint32_t)Count)];
-    if (Kind == 1 || (Kind == 2 && Wild)) {
-        const pw_marker_state States[] = {PW_MARKER_NONE, PW_MARKER_ON_SCREEN, PW_MARKER_HIDDEN};
-        pw_marker M = {States[Below(In, 3)], 0, 0, 0, 0};
+    if (Kind == 1 || (Kind == 2 && Wild)) { /* on screen at any point only on a wild frame, where nothing is modelled */
+        const pw_marker_state States[] = {PW_MARKER_NONE, PW_MARKER_HIDDEN, PW_MARKER_ON_SCREEN};
+        pw_marker M = {States[Below(In, Wild ? 3 : 2)], 0, 0, 0, 0};
         M.x = ReadFloat(In), M.y = ReadFloat(In), M.angle = ReadFloat(In), M.distance = ReadFloat(In);
         return M;
     }
@@ -764,8 +765,8 @@ static inline int PlaceCall(const SpreadCall* C)
         CHECK(LiesOnBorder(B, &C->Out[i]), "%s: shown marker %zu is off the border at (%.9g, %.9g)", C->Name, i,
               (double)C->Out[i].x, (double)C->Out[i].y);
         C->After[i] = PlaceOf(B, C->Out[i].x, C->Out[i].y);
-        CHECK(!isnan(C->After[i]), "%s: shown marker %zu has no place at (%.9g, %.9g)", C->Name, i,
-              (double)C->Out[i].x, (double)C->Out[i].y);
+        CHECK(!isnan(C->After[i]), "%s: shown marker %zu has no place at (%.9g, %.9g)", C->Name, i, (double)C->Out[i].x,
+              (double)C->Out[i].y);
     }
     for (size_t i = 0; Modelled && i < C->Count; ++i)
         for (size_t j = 0; C->Obstacle[i] == 1 && j < C->Count; ++j)
@@ -795,8 +796,9 @@ static inline size_t CheckLayout(const SpreadCall* C)
             continue;
         ++Shown, Lone = i;
         const double Moved = Apart(B, C->After[i], C->Before[i]);
-        CHECK(Moved <= (double)C->MaxMove + Slack(C, i), "%s: shown marker %zu moved %.9g from its place, past max_move %.9g",
-              C->Name, i, Moved, (double)C->MaxMove);
+        CHECK(Moved <= (double)C->MaxMove + Slack(C, i),
+              "%s: shown marker %zu moved %.9g from its place, past max_move %.9g", C->Name, i, Moved,
+              (double)C->MaxMove);
     }
     if (Shown != 1 || !SameMarker(&C->In[Lone], &C->Out[Lone]))
         Lone = SIZE_MAX;
@@ -813,7 +815,8 @@ static inline size_t CheckLayout(const SpreadCall* C)
         if (P->Obstacle && Q->Obstacle)
             continue;
         const double Ahead = Q->Place - P->Place + (j + 1 == N ? B->Length : 0);
-        const double Tolerance = (P->Obstacle ? 1.5e-3 : Slack(C, P->Index)) + (Q->Obstacle ? 1.5e-3 : Slack(C, Q->Index));
+        const double Tolerance =
+            (P->Obstacle ? 1.5e-3 : Slack(C, P->Index)) + (Q->Obstacle ? 1.5e-3 : Slack(C, Q->Index));
         if (Ahead >= (double)C->Gap - Tolerance)
             continue;
         if (Lone != SIZE_MAX && (P->Obstacle || Q->Obstacle)) {
@@ -842,14 +845,16 @@ static inline size_t CheckLayout(const SpreadCall* C)
 /* The join rule, for the border markers in `Order` (priority order, tier by
  * tier), each with the room it needs beyond the gap: each hidden one has no
  * layout with the obstacles and those shown before it in that order, even
- * with 1e-5 px to spare. */
+ * with 1e-5 px to spare; each shown one that needs room has one with its
+ * room, 1e-5 px given (without room, the answer itself is one). */
 static inline void CheckJoins(const SpreadCall* C, const size_t* Order, const double* Room, size_t N, const char* Rule)
 {
     Member* M = malloc(sizeof(Member) * (C->Count + 1));
     CHECK(M != NULL, "no memory");
     for (size_t r = 0; r < N; ++r) {
         const size_t h = Order[r];
-        if (!isnan(C->After[h]))
+        const int Shown = !isnan(C->After[h]);
+        if (Shown && !(Room[r] > 0))
             continue;
         size_t K = 0;
         for (size_t i = 0; i < C->Count; ++i)
@@ -859,9 +864,14 @@ static inline void CheckJoins(const SpreadCall* C, const size_t* Order, const do
             if (!isnan(C->After[Order[q]]))
                 M[K++] = (Member){C->Before[Order[q]], 0, Order[q], 0};
         M[K++] = (Member){C->Before[h], Room[r], h, 0};
-        CHECK(!LayoutExists(M, K, C->Gap, C->MaxMove, C->B->Length, 1e-5),
-              "%s: marker %zu is hidden, but it had a layout with the %zu members before it (%s)", C->Name, h, K - 1,
-              Rule);
+        if (Shown)
+            CHECK(LayoutExists(M, K, C->Gap, C->MaxMove, C->B->Length, -1e-5),
+                  "%s: marker %zu is shown, but it had no layout with its room %.9g and the %zu members before it (%s)",
+                  C->Name, h, Room[r], K - 1, Rule);
+        else
+            CHECK(!LayoutExists(M, K, C->Gap, C->MaxMove, C->B->Length, 1e-5),
+                  "%s: marker %zu is hidden, but it had a layout with the %zu members before it (%s)", C->Name, h,
+                  K - 1, Rule);
     }
     free(M);
 }

@@ -29,14 +29,15 @@ typedef struct Target {
     int Obstacle; /* in the last call: 1, 0, or 2 (not known) */
 } Target;
 
-/* Seconds: none, a frame at 60 or 30 fps, a hold or half of one, any float. */
+/* Seconds: a frame at 60 fps (past the input's end too), none, a frame at
+ * 30 fps, a hold or half of one, any float. */
 static float ReadSeconds(FuzzInput* In, float Hold)
 {
     const uint8_t Kind = Byte(In);
-    if (Kind < 32)
-        return 0;
-    if (Kind < 128)
+    if (Kind < 96)
         return 1.0F / 60;
+    if (Kind < 128)
+        return 0;
     if (Kind < 160)
         return 1.0F / 30;
     if (Kind < 192)
@@ -65,15 +66,18 @@ static pw_marker_steady ReadOptions(FuzzInput* In, const Border* B, size_t Count
 
 static int UsableOptions(const pw_marker_steady* S)
 {
-    return S->gap >= 0 && isfinite(S->gap) && S->max_move >= 0 && S->hold >= 0 && isfinite(S->hold) &&
-        S->margin >= 0 && isfinite(S->margin) && S->pull >= 0 && isfinite(S->pull) && !(S->flags & ~1u);
+    return S->gap >= 0 && isfinite(S->gap) && S->max_move >= 0 && S->hold >= 0 && isfinite(S->hold) && S->margin >= 0 &&
+        isfinite(S->margin) && S->pull >= 0 && isfinite(S->pull) && !(S->flags & ~1u);
 }
 
-/* A marker moved between calls: a border one turned a little (placed again
- * towards its point moved), an on-screen one moved a little inside. */
-static pw_marker Moved(FuzzInput* In, const Border* B, const pw_marker_frame* Frame, const pw_marker* M)
+/* A marker moved between calls: a border one turned (placed again towards
+ * its point moved), an on-screen one moved inside; by up to 8 px, or up to
+ * half the gap, so that it crosses where it starts or stops being an
+ * obstacle. */
+static pw_marker Moved(FuzzInput* In, const Border* B, const pw_marker_frame* Frame, const pw_marker* M, float Gap)
 {
-    const float Dx = (float)(Byte(In) - 128) / 16, Dy = (float)(Byte(In) - 128) / 16;
+    const float Step = Byte(In) < 160 ? 1.0F / 16 : Gap / 256;
+    const float Dx = (float)(Byte(In) - 128) * Step, Dy = (float)(Byte(In) - 128) * Step;
     if (M->state == PW_MARKER_ON_SCREEN && isfinite(M->x) && isfinite(M->y)) {
         pw_marker Out = *M;
         Out.x = fminf(fmaxf(M->x + Dx, B->Left), B->Right), Out.y = fminf(fmaxf(M->y + Dy, B->Top), B->Bottom);
@@ -119,7 +123,7 @@ int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
     MakeBorder(&Frame, B);
     const size_t Count = Below(&In, 41);
     pw_marker_steady Options = ReadOptions(&In, B, Count);
-    const size_t Calls = 1 + Below(&In, 16);
+    const size_t Calls = 1 + Below(&In, 40);
     /* Still: every call the first one's. Settling: motion, then the last moving call's input again and again. */
     const uint8_t Mode = Byte(&In);
     const int Still = Mode < 64, Settling = Mode >= 64 && Mode < 128;
@@ -140,8 +144,9 @@ int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
     double *Places = malloc(sizeof(double) * 3 * N), *FirstAfter = malloc(sizeof(double) * N);
     double *LastAfter = malloc(sizeof(double) * N), *Room = malloc(sizeof(double) * N);
     size_t* Order = malloc(sizeof(size_t) * N);
-    CHECK(Markers && Out && Again && First && Within && Previous && Tracks && TracksAgain && TracksBefore && ShownAs && ShownAgain &&
-              Priority && Targets && Obstacle && Was && Places && FirstAfter && LastAfter && Room && Order,
+    CHECK(Markers && Out && Again && First && Within && Previous && Tracks && TracksAgain && TracksBefore && ShownAs &&
+              ShownAgain && Priority && Targets && Obstacle && Was && Places && FirstAfter && LastAfter && Room &&
+              Order,
           "no memory");
     const size_t MarkerBytes = sizeof(pw_marker) * Count, IndexBytes = sizeof(size_t) * Count;
     const size_t TrackBytes = sizeof(pw_marker_track) * Count;
@@ -153,7 +158,7 @@ int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
     for (size_t i = 0; i < Count; ++i)
         Priority[i] = ReadFloat(&In);
 
-    int Modelled = 0;                 /* whether the last call's places (LastAfter) are known */
+    int Modelled = 0;                   /* whether the last call's places (LastAfter) are known */
     int HaveFirst = 0, FirstPlaced = 0; /* a still view's first answer, and whether its places are known */
     double LastMoves = INFINITY;
     for (size_t Call = 0; Call < Calls; ++Call) {
@@ -174,7 +179,7 @@ int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
             for (size_t i = 0; i < Count; ++i) {
                 const uint8_t Kind = Byte(&In) % 16;
                 if (Kind >= 8 && Kind < 11)
-                    Markers[i] = Moved(&In, B, &Frame, &Markers[i]);
+                    Markers[i] = Moved(&In, B, &Frame, &Markers[i], Options.gap);
                 else if (Kind == 11)
                     Markers[i] = ReadMarker(&In, B, &Frame, Markers, Count, Options.gap, 0);
                 else if (Kind == 12 && !B->Degenerate) /* into the view near the border, or out of it */
@@ -227,8 +232,8 @@ int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
                 memcpy(TracksBefore, Tracks, TrackBytes);
                 memset(ShownAs, 0xEE, IndexBytes);
                 FillWork(&W, Data, Size, Salt, 0);
-                CHECK(pw_marker_spread_steady(&Frame, Given, BadDt, Out, Count, Ranks, GivenTracks, ShownAs,
-                                              WorkAt(&W), Short) == 0,
+                CHECK(pw_marker_spread_steady(&Frame, Given, BadDt, Out, Count, Ranks, GivenTracks, ShownAs, WorkAt(&W),
+                                              Short) == 0,
                       "call %zu: an argument it cannot use was not refused", Call);
                 CheckGuards(&W, "a refused pw_marker_spread_steady");
                 CHECK(memcmp(Out, Markers, MarkerBytes) == 0 && memcmp(TracksBefore, Tracks, TrackBytes) == 0,
@@ -276,8 +281,9 @@ int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
             Was[i] = !T->Known ? 2 : T->New ? 0 : T->Obstacle;
             AllNew &= T->Known && T->New;
         }
-        SpreadCall C = {"pw_marker_spread_steady", B, Options.gap, Options.max_move, Markers, Out, ShownAs, Count, Obstacle,
-                  Places + 2 * Count, Places, Places + Count};
+        SpreadCall C = {
+            "pw_marker_spread_steady", B,      Options.gap,   Options.max_move, Markers, Out, ShownAs, Count, Obstacle,
+            Places + 2 * Count,        Places, Places + Count};
         CheckSound(&C);
         FindObstacles(&C, Options.flags, Was, Options.margin, Obstacle, Places + 2 * Count);
         const int Placed = !Wild && PlaceCall(&C);
@@ -292,11 +298,11 @@ int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
                     continue;
                 const Target* T = &Targets[i];
                 const float Time = fminf(T->Time + Dt, FLT_MAX);
-                if (!T->Known || (!T->New && !T->Drawn && Time == Options.hold))
+                if (!T->Known)
                     ++Unknown;
                 else if (!T->New && T->Drawn)
                     ++Tier1;
-                else if (T->New || Time > Options.hold)
+                else if (T->New || Time >= Options.hold)
                     ++Tier2;
                 else
                     ++Waiting;
@@ -310,7 +316,7 @@ int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
                             continue;
                         const Target* T = &Targets[i];
                         const float Time = fminf(T->Time + Dt, FLT_MAX);
-                        const int Of = !T->New && T->Drawn ? 1 : T->New || Time > Options.hold ? 2 : 3;
+                        const int Of = !T->New && T->Drawn ? 1 : T->New || Time >= Options.hold ? 2 : 3;
                         if (Of == Tier)
                             Order[K++] = i;
                     }
@@ -325,20 +331,21 @@ int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
                         if (isnan(C.After[i]))
                             continue;
                         CHECK(Tier1 + Tier2 == 0 && r == Tier1 + Tier2 && SameMarker(&Out[i], &Markers[i]),
-                              "call %zu: marker %zu is shown again %.9g s after it turned, within its hold %.9g",
-                              Call, i, (double)fminf(Targets[i].Time + Dt, FLT_MAX), (double)Options.hold);
+                              "call %zu: marker %zu is shown again %.9g s after it turned, within its hold %.9g", Call,
+                              i, (double)fminf(Targets[i].Time + Dt, FLT_MAX), (double)Options.hold);
                         for (size_t j = 0; j < Count; ++j)
-                            CHECK(j == i || isnan(C.After[j]),
-                                  "call %zu: marker %zu, which waits, is shown beside %zu", Call, i, j);
+                            CHECK(j == i || isnan(C.After[j]), "call %zu: marker %zu, which waits, is shown beside %zu",
+                                  Call, i, j);
                     }
                 } else {
                     CHECK(K > 0 && Lone == Order[0],
                           "call %zu: marker %zu is shown where it was against an obstacle's gap, but %zu is first",
                           Call, Lone, K ? Order[0] : SIZE_MAX);
                     for (size_t r = 0; r < Tier1 + Tier2; ++r)
-                        CHECK(!FitsAlone(&C, Order[r], Room[r], 1e-5),
-                              "call %zu: marker %zu is shown where it was against an obstacle's gap, but %zu could join",
-                              Call, Lone, Order[r]);
+                        CHECK(
+                            !FitsAlone(&C, Order[r], Room[r], 1e-5),
+                            "call %zu: marker %zu is shown where it was against an obstacle's gap, but %zu could join",
+                            Call, Lone, Order[r]);
                 }
             }
         }
@@ -354,8 +361,8 @@ int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
                                           ShownAgain, WorkAt(&V), WithinNeed) == 1,
                   "call %zu: pw_marker_spread_within refused what the steady layout took", Call);
             free(V.Block);
-            CHECK(SameShown(Within, Out, Count), "call %zu: every track new, the shown set is not pw_marker_spread_within's",
-                  Call);
+            CHECK(SameShown(Within, Out, Count),
+                  "call %zu: every track new, the shown set is not pw_marker_spread_within's", Call);
             for (size_t i = 0; Options.pull == 0 && i < Count; ++i)
                 CHECK(SameMarker(&Within[i], &Out[i]) && ShownAgain[i] == ShownAs[i],
                       "call %zu: every track new and pull 0, marker %zu is not pw_marker_spread_within's", Call, i);
@@ -363,7 +370,8 @@ int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
                 if (!isnan(C.After[i]))
                     CHECK(Apart(B, C.After[i], PlaceOf(B, Within[i].x, Within[i].y)) <=
                               1e-3 + 2 * PlaceRounding(B, Out[i].x, Out[i].y),
-                          "call %zu: every track new, marker %zu is not where pw_marker_spread_within puts it", Call, i);
+                          "call %zu: every track new, marker %zu is not where pw_marker_spread_within puts it", Call,
+                          i);
         }
 
         /* A still view: the first call's shown set and places. After motion stops: moves that only shrink. */

@@ -61,8 +61,7 @@ int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
     memcpy(Out, Markers, MarkerBytes);
     memset(ShownAs, 0xEE, IndexBytes);
     FillWork(&W, Data, Size, Salt, 0);
-    CHECK(pw_marker_spread_within(&Frame, Gap, MaxMove, Flags, Out, Count, Ranks, ShownAs, WorkAt(&W), Need - 1) ==
-              0,
+    CHECK(pw_marker_spread_within(&Frame, Gap, MaxMove, Flags, Out, Count, Ranks, ShownAs, WorkAt(&W), Need - 1) == 0,
           "a work one byte short was not refused");
     CHECK(pw_marker_spread_within(&Frame, Gap, MaxMove, Flags, Out, Count, Ranks, ShownAs, NULL, Need) == 0,
           "no work was not refused");
@@ -92,15 +91,16 @@ int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
         memcpy(Again, Markers, MarkerBytes);
         memset(ShownAgain, 0xEE, IndexBytes);
         FillWork(&W, Data, Size, (unsigned char)(Salt ^ 0x5A), 1);
-        CHECK(pw_marker_spread_within(&Frame, Gap, MaxMove, Flags, Again, Count, Ranks,
-                                      WithShownAs ? ShownAgain : NULL, WorkAt(&W), Need) == 1,
+        CHECK(pw_marker_spread_within(&Frame, Gap, MaxMove, Flags, Again, Count, Ranks, WithShownAs ? ShownAgain : NULL,
+                                      WorkAt(&W), Need) == 1,
               "a second call was refused");
         CheckGuards(&W, "pw_marker_spread_within");
         CHECK(memcmp(Again, Out, MarkerBytes) == 0 && (!WithShownAs || memcmp(ShownAgain, ShownAs, IndexBytes) == 0),
               "the answer depends on what the work held before (or on shown_as being NULL)");
 
-        SpreadCall C = {"pw_marker_spread_within", B, Gap, MaxMove, Markers, Out, ShownAs, Count, Obstacle,
-                  Places + 2 * Count, Places, Places + Count};
+        SpreadCall C = {
+            "pw_marker_spread_within", B,      Gap,           MaxMove, Markers, Out, ShownAs, Count, Obstacle,
+            Places + 2 * Count,        Places, Places + Count};
         CheckSound(&C);
         FindObstacles(&C, Flags, NULL, 0, Obstacle, Places + 2 * Count);
         if (!Wild && Count <= 96 && PlaceCall(&C)) { /* the join test is quadratic or worse */

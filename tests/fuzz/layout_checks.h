@@ -8,6 +8,8 @@
 #ifndef PATHWICK_TESTS_FUZZ_LAYOUT_CHECKS_H
 #define PATHWICK_TESTS_FUZZ_LAYOUT_CHECKS_H
 
+#include "tests/fuzz/fuzz_bytes.h"
+
 #include <pathwick/marker.h>
 
 #include <float.h>
@@ -54,85 +56,6 @@ static inline int SameMarker(const pw_marker* A, const pw_marker* B)
 {
     return A->state == B->state && FloatBits(A->x) == FloatBits(B->x) && FloatBits(A->y) == FloatBits(B->y) &&
         FloatBits(A->angle) == FloatBits(B->angle) && FloatBits(A->distance) == FloatBits(B->distance);
-}
-
-/* ---- The fuzzer's bytes, read as tests/fuzz/fuzz_input.h reads them ---- */
-
-typedef struct FuzzInput {
-    const uint8_t* Data;
-    size_t Size;
-} FuzzInput;
-
-static inline uint8_t Byte(FuzzInput* In)
-{
-    if (In->Size == 0)
-        return 0;
-    --In->Size;
-    return *In->Data++;
-}
-
-static inline uint32_t Word(FuzzInput* In)
-{
-    uint32_t W = 0;
-    for (int i = 0; i < 4; ++i)
-        W = W << 8 | Byte(In);
-    return W;
-}
-
-/* A number below N (N > 0). */
-static inline uint32_t Below(FuzzInput* In, uint32_t N) { return Word(In) % N; }
-static inline int OneIn(FuzzInput* In, uint32_t N) { return Byte(In) % N == 0; }
-
-/* A float: one of the values where the library's rules change, a small
- * integer or half, or any bits. */
-static inline float ReadFloat(FuzzInput* In)
-{
-    static const float Special[] = {0.0F,       -0.0F,    1.0F,      -1.0F,   0.5F,        2.0F,    10.0F,
-                                    100.0F,     1000.0F,  1920.0F,   1080.0F, 1e-3F,       1e-14F,  1e-20F,
-                                    1e20F,      1e30F,    3.4e38F,   FLT_MAX, -FLT_MAX,    FLT_MIN, 0x1p-149F,
-                                    -0x1p-149F, INFINITY, -INFINITY, NAN,     3.14159265F, 0.1F,    1.7320508F};
-    const uint8_t Tag = Byte(In);
-    const size_t Specials = sizeof Special / sizeof Special[0];
-    if (Tag < Specials)
-        return Special[Tag];
-    if (Tag < 160)
-        return (float)((int)Tag - 96) / 2;
-    const uint32_t W = Word(In);
-    float Value;
-    memcpy(&Value, &W, sizeof Value);
-    return Value;
-}
-
-/* A frame of any numbers, now and then a shape that is neither. */
-static inline pw_marker_frame ReadFrame(FuzzInput* In)
-{
-    pw_marker_frame F;
-    F.width = ReadFloat(In), F.height = ReadFloat(In);
-    F.inset_left = ReadFloat(In), F.inset_top = ReadFloat(In);
-    F.inset_right = ReadFloat(In), F.inset_bottom = ReadFloat(In);
-    const uint8_t Shape = Byte(In);
-    const int Code = Shape < 250 ? Shape % 2 : (int)Word(In);
-    memcpy(&F.shape, &Code, sizeof Code);
-    return F;
-}
-
-/* A frame of ordinary size (16 to 4096 px, an ellipse no flatter than 1:64
- * before its insets), insets that may meet; as the spread's harness makes them. */
-static inline pw_marker_frame OrdinaryFrame(FuzzInput* In)
-{
-    pw_marker_frame F;
-    F.width = 16 + (float)Below(In, 4081 * 4) / 4;
-    const float Low = fmaxf(16.0F, F.width / 64), High = fminf(4096.0F, F.width * 64);
-    F.height = Low + (High - Low) * (float)Byte(In) / 255;
-    float* Insets[4] = {&F.inset_left, &F.inset_top, &F.inset_right, &F.inset_bottom};
-    for (int i = 0; i < 4; ++i) {
-        const float Size = i % 2 ? F.height : F.width;
-        const uint8_t Kind = Byte(In);
-        *Insets[i] = Kind < 128 ? 0 : Kind < 250 ? Size * (float)(Kind - 128) / 400 : ReadFloat(In);
-    }
-    const int Shape = Byte(In) % 2;
-    memcpy(&F.shape, &Shape, sizeof Shape);
-    return F;
 }
 
 static inline int ShapeOf(const pw_marker_frame* Frame)
@@ -305,8 +228,8 @@ static inline int LiesOnBorder(const Border* B, const pw_marker* M)
             ((M->y == B->Top || M->y == B->Bottom) && M->x >= B->Left && M->x <= B->Right);
     const double Ex = (M->x - B->CentreX) / B->HalfWidth, Ey = (M->y - B->CentreY) / B->HalfHeight;
     const double Slack = 2 *
-            (fabs(Ex) * ldexp(fabs(M->x) + 1, -23) / B->HalfWidth +
-             fabs(Ey) * ldexp(fabs(M->y) + 1, -23) / B->HalfHeight) +
+            (fabs(Ex) * ldexp(fabs((double)M->x) + 1, -23) / B->HalfWidth +
+             fabs(Ey) * ldexp(fabs((double)M->y) + 1, -23) / B->HalfHeight) +
         1e-12;
     return fabs(Ex * Ex + Ey * Ey - 1) <= Slack;
 }
@@ -404,14 +327,6 @@ static inline NearestPoint NearestOnBorder(const Border* B, float X, float Y)
 }
 
 /* ---- Markers from the bytes ---- */
-
-/* The marker pw_marker_place gives a target in the screen direction (Dx, Dy), in front or behind. */
-static inline pw_marker Toward(const pw_marker_frame* Frame, float Dx, float Dy, float Depth, int Behind)
-{
-    static const float Identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    const float Target[3] = {Dx, -Dy, Behind ? Depth : -Depth};
-    return pw_marker_place(Identity, NULL, Target, Frame);
-}
 
 /* A direction: often along an axis or to a corner of the inner area, else any. */
 static inline void ReadDirection(FuzzInput* In, const Border* B, float* Dx, float* Dy)
@@ -549,7 +464,7 @@ static inline unsigned char GuardByte(size_t k) { return (unsigned char)(0xA5 ^ 
 static inline Work MakeWork(size_t Size, size_t Offset)
 {
     Work W = {NULL, Size, Offset};
-    W.Block = malloc(Size + Offset + 2 * GuardBytes);
+    W.Block = malloc(Size + Offset + 2 * (size_t)GuardBytes);
     CHECK(W.Block != NULL, "no memory for a work of %zu bytes", Size);
     return W;
 }
@@ -564,7 +479,7 @@ static inline void FillWork(Work* W, const uint8_t* Data, size_t Size, unsigned 
     unsigned char* Bytes = WorkAt(W);
     for (size_t k = 0; k < W->Size; ++k)
         Bytes[k] = (unsigned char)((Size ? Data[(k * 7 + Salt) % Size] : 0) ^ Salt ^ (k >> 8));
-    const size_t Total = W->Size + W->Offset + 2 * GuardBytes;
+    const size_t Total = W->Size + W->Offset + 2 * (size_t)GuardBytes;
     for (size_t k = 0; k < GuardBytes + W->Offset; ++k)
         W->Block[k] = GuardByte(k);
     for (size_t k = GuardBytes + W->Offset + W->Size; k < Total; ++k)
@@ -579,7 +494,7 @@ static inline void FillWork(Work* W, const uint8_t* Data, size_t Size, unsigned 
 
 static inline void CheckGuards(const Work* W, const char* Call)
 {
-    const size_t Total = W->Size + W->Offset + 2 * GuardBytes;
+    const size_t Total = W->Size + W->Offset + 2 * (size_t)GuardBytes;
     for (size_t k = 0; k < Total; ++k)
         if (k < GuardBytes + W->Offset || k >= GuardBytes + W->Offset + W->Size)
             CHECK(W->Block[k] == GuardByte(k), "%s wrote byte %zd outside its work of %zu bytes", Call,
@@ -913,16 +828,9 @@ static inline void FindObstacles(const SpreadCall* C, unsigned Flags, const int*
         const double Near = C->Gap, Far = (double)C->Gap + Margin, Window = 1e-3;
         Place[i] = P.Place;
         const int Before = Was ? Was[i] : 0;
-        if (P.Unclear)
-            Obstacle[i] = 2;
-        else if (P.Distance <= Near - Window)
-            Obstacle[i] = 1;
-        else if (P.Distance > Far + Window || (Before == 0 && P.Distance > Near + Window))
-            Obstacle[i] = 0;
-        else if (Before == 1 && P.Distance <= Far - Window)
-            Obstacle[i] = 1;
-        else
-            Obstacle[i] = 2;
+        const int Within = P.Distance <= Near - Window || (Before == 1 && P.Distance <= Far - Window);
+        const int Beyond = P.Distance > Far + Window || (Before == 0 && P.Distance > Near + Window);
+        Obstacle[i] = P.Unclear || (!Within && !Beyond) ? 2 : Within;
     }
 }
 

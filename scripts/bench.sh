@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs the benchmarks: the usual ways of placing a marker against
-# the library over a million random views, the two spreads over a scripted
-# flight, the marker arithmetic per call and per target, a frame against an
+# the library over a million random views, a HUD's two layouts over scripted
+# flights, the marker arithmetic per call and per target, a frame against an
 # empty frame in one window, and start-up to the first frame. With no display the benchmark starts a virtual X server of its
 # own. Arguments go to the Google Benchmark program.
 set -euo pipefail

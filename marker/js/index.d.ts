@@ -66,6 +66,52 @@ export interface SpreadOptions {
     clearOfOnScreen?: boolean;
 }
 
+/** The options of a steady layout (`marker.steady`); any other name is a TypeError. Each one left out is
+ * `pw_marker_steady_defaults(gap)`'s, the library's own: today `maxMove` 1.5 `gap`, `hold` 0.5 s, `margin`
+ * `gap / 4`, `pull` 4 and `clearOfOnScreen` true. */
+export interface SteadyOptions {
+    /** Pixels between neighbours along the border, 0 or more. */
+    gap: number;
+    /** How far a shown marker may move from its own place along the border, 0 or more; `Infinity`: no limit. */
+    maxMove?: number;
+    /** Seconds a marker that was drawn, or hidden, keeps that before it may change back (unless forced out: drawn,
+     * and no layout holds it with the markers drawn before it). */
+    hold?: number;
+    /** Pixels: the extra room a hidden marker needs to be shown again, and a dot to stop being an obstacle. */
+    margin?: number;
+    /** 0 or more: the weight of keeping the offset from its own place at which a marker was drawn last time. */
+    pull?: number;
+    /** Keep the arrows clear of on-screen markers within `gap` pixels (straight-line) of the border. */
+    clearOfOnScreen?: boolean;
+}
+
+/** What one steady spread takes besides the columns and the frame; any other name is a TypeError. */
+export interface SteadySpreadOptions {
+    /** Seconds since the last spread, 0 or more and finite (0: none passed; it is still a new call). */
+    dt: number;
+    /** As `spread`'s: one number a marker, the higher shown first; missing or null: the nearest first. */
+    priority?: ArrayLike<number> | null;
+    /** For each marker, the index its target had in the last spread, or -1 for a target not in it, so that each
+     * track follows its target when the batch is reordered, grows or shrinks; missing or null: the same index. */
+    previous?: Int32Array | null;
+}
+
+/** A steady layout (`pw_marker_spread_steady`): one track a marker, by index, remembering whether its target was
+ * drawn, for how long, and where along the border; a marker drawn or hidden stays so for `hold` seconds unless
+ * forced out, and the shown ones keep their offsets (`pull`) within `maxMove` of their places. */
+export interface SteadyLayout {
+    /** The options it was made with, each one left out filled in from the library's defaults. */
+    readonly options: Readonly<Required<SteadyOptions>>;
+    /** Lays out the border markers of `out`'s batch (see `Markers`) in place, as `spread` does, and updates each
+     * marker's track; returns shownAs. The same bits as the C library's `pw_marker_spread_steady` with the same
+     * tracks. A batch shorter than the last forgets the tracks past its end; one longer has new tracks there
+     * (without `previous`). Throws as `spread` does, and a TypeError naming a bad option; a failed call changes
+     * nothing, the tracks included. */
+    spread(out: Markers, frame: Frame, options: SteadySpreadOptions): Int32Array;
+    /** Forgets every track: the next spread sees every target for the first time. */
+    reset(): void;
+}
+
 export interface MarkerLibrary {
     /** The marker for world-space `target` seen through `modelView` and `projection`, or none if it is null (not
      * undefined: that throws). Throws a TypeError for an argument of the wrong kind or length, or detached; a
@@ -94,9 +140,12 @@ export interface MarkerLibrary {
     spread(out: Markers, frame: Frame, gap: number, priority?: ArrayLike<number> | null): Int32Array;
     /** The spread within bounds (`pw_marker_spread_within`): each shown marker stays within `maxMove` of its place;
      * in priority order, a marker is shown if the shown ones still have a layout with it, else hidden. With only
-     * `gap`, the spread above, bit for bit. Throws as it does, and a TypeError naming a bad option. For a steady
-     * layout, give the markers shown in the last frame a priority bonus. */
+     * `gap`, the spread above, bit for bit. Throws as it does, and a TypeError naming a bad option. From frame to
+     * frame, `steady` keeps the layout from flickering. */
     spread(out: Markers, frame: Frame, options: SpreadOptions): Int32Array;
+    /** A steady layout with `options` (see `SteadyOptions`), for spreading a batch from frame to frame without
+     * flicker. Throws a TypeError naming a bad or unknown option. */
+    steady(options: SteadyOptions): SteadyLayout;
     /** Each marker of `out`'s batch's place: pixels along the inner area's border (the ellipse's arc), from where
      * the ray from the inner centre towards its top-left corner meets it, clockwise on screen (y down: rightwards
      * along the top), in [0, length). NaN for one not off-screen or behind, or with no border. Throws as `spread`. */

@@ -25,15 +25,16 @@ const InsetNames = Sides.map((side) => `frame.insets.${side}`);
 const Columns = { state: Uint8Array, x: Float32Array, y: Float32Array, angle: Float32Array, distance: Float32Array };
 
 // Fixed places in the module's memory, in bytes from the heap's start: the
-// arguments of one call (matrices and target as doubles), one marker, then the
-// batch's columns.
+// arguments of one call (matrices and target as doubles), one marker, the
+// steady layout's options, then the batch's columns.
 const MatrixBytes = 128;
 const ModelViewAt = 0;
 const ProjectionAt = ModelViewAt + MatrixBytes;
 const TargetAt = ProjectionAt + MatrixBytes;
 const FrameAt = TargetAt + 32;
 const MarkerAt = FrameAt + 32;
-const BatchAt = MarkerAt + 32;
+const SteadyAt = MarkerAt + 32; // a pw_marker_steady: gap, max_move, hold, margin, pull (floats), flags
+const BatchAt = SteadyAt + 32;
 // Plain arrays of targets are placed through the module this many at a time,
 // so that the memory never grows under an array from marker.targets().
 const StagedTargets = 4096;
@@ -42,9 +43,14 @@ const PageBytes = 65536;
 // call that would need more is refused before the memory grows.
 const MemoryLimit = 2 ** 31;
 // Bytes a marker takes in a spread's room besides the work: x, y, angle,
-// distance, priority and shownAs, 4 each, and its state.
-const RoomBytes = 25;
+// distance, priority and shownAs, 4 each, its state, and its track (a
+// pw_marker_track) for the steady layout.
+const RoomBytes = 25 + 16;
+const TrackBytes = 16;
+// The options each call takes, in the order its message lists them.
 const SpreadOptions = ["gap", "maxMove", "priority", "clearOfOnScreen"];
+const SteadyOptions = ["gap", "maxMove", "hold", "margin", "pull", "clearOfOnScreen"];
+const SteadySpreadOptions = ["dt", "priority", "previous"];
 const ClearOfOnScreen = 1; // PW_MARKER_SPREAD_CLEAR_OF_ON_SCREEN
 // How many markers the last placeMany wrote into each state column: spread
 // and places work on those alone, and on all of columns placeMany never filled.
@@ -187,10 +193,42 @@ function readBorderFrame(frame, into) {
                                 `to lay markers along, not ${into[i]}`);
 }
 
-function readGap(gap, name) {
+// A finite number, 0 or more, that the library takes as a float: a gap, a
+// margin or a pull in pixels, a hold or a dt in seconds.
+function readGap(gap, name, unit = "pixels") {
     if (typeof gap !== "number" || !(gap >= 0 && gap < Infinity))
-        throw new TypeError(`${name} must be a finite number of pixels, 0 or more, not ${describe(gap)}`);
+        throw new TypeError(`${name} must be a finite number${unit ? ` of ${unit}` : ""}, 0 or more, ` +
+                            `not ${describe(gap)}`);
     return floatNumber(gap, name);
+}
+
+// The options of the spreads, read one way for each of them: an object with
+// only the names in `allowed` (the call is named in the message), each read
+// once, in the order `read` asks for them.
+function readOptions(options, allowed, call) {
+    if (options === null || typeof options !== "object" || kindOf(options) !== undefined)
+        throw new TypeError(`options must be an object { ${allowed.join(", ")} }, not ${describe(options)}`);
+    for (const name of Object.keys(options))
+        if (!allowed.includes(name))
+            throw new TypeError(`options.${name} is not an option of ${call} (${allowed.join(", ")})`);
+    return options;
+}
+
+// maxMove: pixels, 0 or more, Infinity for no limit; `fallback` if missing.
+function readMaxMove(move, fallback) {
+    if (move === undefined) return fallback;
+    if (typeof move !== "number" || !(move >= 0))
+        throw new TypeError(`options.maxMove must be a number of pixels, 0 or more (Infinity for no limit), ` +
+                            `not ${describe(move)}`);
+    return floatNumber(move, "options.maxMove");
+}
+
+// clearOfOnScreen: true, false, or `fallback` if missing.
+function readClear(clear, fallback) {
+    if (clear === undefined) return fallback;
+    if (typeof clear !== "boolean")
+        throw new TypeError(`options.clearOfOnScreen must be true, false or undefined, not ${describe(clear)}`);
+    return clear;
 }
 
 // One priority a marker, as floats: any array-like of numbers, a typed array
@@ -301,7 +339,7 @@ function createMarker(exports, simd) {
         if (workSize === 0xffffffff || work + workSize > MemoryLimit) throw tooMany(name, count, "markers");
         return { count, end: work + workSize, x: at, y: at + 4 * count, angle: at + 8 * count,
                  distance: at + 12 * count, priority: at + 16 * count, shownAs: at + 20 * count,
-                 state: at + 24 * count, work, workSize };
+                 state: at + 24 * count, track: at + 25 * count, work, workSize };
     }
 
     // Plain arrays pass through a fixed stage, with room for doubles;
@@ -478,26 +516,13 @@ function createMarker(exports, simd) {
             readBorderFrame(frame, s.frame);
             if (gapOrOptions !== null && typeof gapOrOptions === "object" && kindOf(gapOrOptions) === undefined) {
                 within = true;
-                const options = gapOrOptions;
-                for (const name of Object.keys(options))
-                    if (!SpreadOptions.includes(name))
-                        throw new TypeError(`options.${name} is not an option of spread (${SpreadOptions.join(", ")})`);
+                const options = readOptions(gapOrOptions, SpreadOptions, "spread");
                 if (priority !== undefined)
                     throw new TypeError("priority goes in options.priority with the options form of spread");
                 gap = readGap(options.gap, "options.gap");
-                const move = options.maxMove;
-                if (move !== undefined) {
-                    if (typeof move !== "number" || !(move >= 0))
-                        throw new TypeError(`options.maxMove must be a number of pixels, 0 or more (Infinity for no ` +
-                                            `limit), not ${describe(move)}`);
-                    maxMove = floatNumber(move, "options.maxMove");
-                }
+                maxMove = readMaxMove(options.maxMove, Infinity);
                 priorities = readPriority(options.priority, columns.count, "options.priority");
-                const clear = options.clearOfOnScreen;
-                if (clear !== undefined && typeof clear !== "boolean")
-                    throw new TypeError(`options.clearOfOnScreen must be true, false or undefined, ` +
-                                        `not ${describe(clear)}`);
-                if (clear) flags |= ClearOfOnScreen;
+                if (readClear(options.clearOfOnScreen, false)) flags |= ClearOfOnScreen;
             } else {
                 gap = readGap(gapOrOptions, "gap");
                 priorities = readPriority(priority, columns.count, "priority");
@@ -520,10 +545,125 @@ function createMarker(exports, simd) {
             : call(exports.pw_marker_js_spread, heap + FrameAt, gap, count, room.state, room.x, room.y, room.angle,
                    room.distance, priorityAddress, room.shownAs, room.work, room.workSize);
         if (!done) throw new TypeError("spread: an argument the library cannot use");
+        return scatter(columns, room);
+    }
+
+    // A spread's markers back into the columns: state, x and y; returns shownAs.
+    function scatter(columns, room) {
+        const count = columns.count;
         columns.state.set(bytes.subarray(room.state, room.state + count));
         columns.x.set(floats.subarray(room.x >> 2, (room.x >> 2) + count));
         columns.y.set(floats.subarray(room.y >> 2, (room.y >> 2) + count));
         return words.slice(room.shownAs >> 2, (room.shownAs >> 2) + count);
+    }
+
+    // The steady layout's options, each missing one from
+    // pw_marker_steady_defaults(gap): the C library's numbers, not ours.
+    function steadyOptions(given) {
+        const options = readOptions(given, SteadyOptions, "steady");
+        const gap = readGap(options.gap, "options.gap");
+        const maxMove = options.maxMove, hold = options.hold, margin = options.margin, pull = options.pull;
+        const clear = options.clearOfOnScreen;
+        exports.pw_marker_js_steady_defaults(gap, heap + SteadyAt);
+        refresh();
+        const at = (heap + SteadyAt) >> 2;
+        const defaults = { maxMove: floats[at + 1], hold: floats[at + 2], margin: floats[at + 3],
+                           pull: floats[at + 4], clearOfOnScreen: (words[at + 5] & ClearOfOnScreen) !== 0 };
+        return Object.freeze({
+            gap,
+            maxMove: readMaxMove(maxMove, defaults.maxMove),
+            hold: hold === undefined ? defaults.hold : readGap(hold, "options.hold", "seconds"),
+            margin: margin === undefined ? defaults.margin : readGap(margin, "options.margin"),
+            pull: pull === undefined ? defaults.pull : readGap(pull, "options.pull", ""),
+            clearOfOnScreen: readClear(clear, defaults.clearOfOnScreen),
+        });
+    }
+
+    // `previous` of a steady spread: for each marker, the index its target
+    // had in the last spread, or -1 for one not in it; null for the same.
+    function readPrevious(value, count) {
+        if (value === undefined || value === null) return null;
+        const kind = kindOf(value);
+        if (kind !== "Int32Array")
+            throw new TypeError(`options.previous must be an Int32Array, not ${describe(value)}`);
+        const view = ownView(value, Int32Array, "options.previous").slice();
+        if (view.length !== count)
+            throw new TypeError(`options.previous must have ${count} elements, one a marker, not ${view.length}`);
+        return view;
+    }
+
+    // A layout that remembers each target's last spread in its track, one a
+    // marker by index, kept here and lent to the module for each call.
+    function steady(given) {
+        const options = steadyOptions(given);
+        let tracks = new Uint8Array(0), tracked = 0;
+
+        function spreadSteady(out, frame, given) {
+            const s = (stages[depth] ??= newStage());
+            let columns, dt, priorities, previous;
+            ++depth;
+            try {
+                columns = readColumns(out, Object.keys(Columns));
+                readBorderFrame(frame, s.frame);
+                const callOptions = readOptions(given, SteadySpreadOptions, "layout.spread");
+                dt = readGap(callOptions.dt, "options.dt", "seconds");
+                priorities = readPriority(callOptions.priority, columns.count, "options.priority");
+                previous = readPrevious(callOptions.previous, columns.count);
+                if (previous)
+                    for (let i = 0; i < previous.length; ++i)
+                        if (!(previous[i] >= -1 && previous[i] < tracked))
+                            throw new TypeError(`options.previous[${i}] must be -1 or the index of a marker in ` +
+                                                `the last spread (0 to ${tracked - 1}), not ${previous[i]}`);
+            } finally {
+                --depth;
+            }
+            const count = columns.count;
+            const room = roomFor(count, "out");
+            writeStage(s, false, false);
+            gather(columns, room, true);
+            if (priorities) {
+                if (priorities.length !== count) throw detached("priority");
+                floats.set(priorities, room.priority >> 2);
+            }
+            // The tracks as this call's markers have them: moved with their
+            // targets, new ones zero (a target not seen before).
+            const track = room.track;
+            if (previous) {
+                bytes.fill(0, track, track + TrackBytes * count);
+                for (let i = 0; i < count; ++i)
+                    if (previous[i] >= 0)
+                        bytes.set(tracks.subarray(TrackBytes * previous[i], TrackBytes * (previous[i] + 1)),
+                                  track + TrackBytes * i);
+            } else {
+                const kept = Math.min(count, tracked);
+                bytes.set(tracks.subarray(0, TrackBytes * kept), track);
+                bytes.fill(0, track + TrackBytes * kept, track + TrackBytes * count);
+            }
+            const at = (heap + SteadyAt) >> 2;
+            floats[at] = options.gap;
+            floats[at + 1] = options.maxMove;
+            floats[at + 2] = options.hold;
+            floats[at + 3] = options.margin;
+            floats[at + 4] = options.pull;
+            words[at + 5] = options.clearOfOnScreen ? ClearOfOnScreen : 0;
+            if (!call(exports.pw_marker_js_spread_steady, heap + FrameAt, heap + SteadyAt, dt, count, room.state,
+                      room.x, room.y, room.angle, room.distance, priorities ? room.priority : 0, track,
+                      room.shownAs, room.work, room.workSize))
+                throw new TypeError("layout.spread: an argument the library cannot use");
+            if (tracks.length < TrackBytes * count) tracks = new Uint8Array(TrackBytes * Math.max(count, 2 * tracked));
+            tracks.set(bytes.subarray(track, track + TrackBytes * count));
+            tracked = count;
+            return scatter(columns, room);
+        }
+
+        return Object.freeze({
+            options,
+            spread: spreadSteady,
+            reset() {
+                tracks.fill(0);
+                tracked = 0;
+            },
+        });
     }
 
     // Each marker's place along the border (NaN off it), for placeMany's
@@ -551,7 +691,7 @@ function createMarker(exports, simd) {
     const versionAt = exports.pw_marker_version();
     const version = new TextDecoder().decode(bytes.subarray(versionAt, bytes.indexOf(0, versionAt)));
 
-    return Object.freeze({ place, placeMany, spread, places, targets, version, simd });
+    return Object.freeze({ place, placeMany, spread, steady, places, targets, version, simd });
 }
 
 // Instantiates a module: the one asynchronous step. The SIMD one where the

@@ -1,7 +1,8 @@
 /* What the JavaScript module calls in the WebAssembly build, beside the
  * library's own functions: one marker into a struct the loader reads, a batch
- * written as columns, which JavaScript reads as typed arrays, the two spreads
- * of such columns in place, and their places along the border. The placing
+ * written as columns, which JavaScript reads as typed arrays, the spreads of
+ * such columns in place (the steady one with its tracks), the steady
+ * layout's defaults, and their places along the border. The placing
  * calls take the double entry points:
  * JavaScript's numbers are doubles, and a float widens to a double exactly, so
  * float input still gets the float calls' bits. */
@@ -60,16 +61,21 @@ PW_MARKER_API void pw_marker_js_place_columns(const double model_view[16], const
 }
 
 /* The bytes the columns' calls below need at `work` for `count` markers:
- * their structs, then the most that pw_marker_spread, pw_marker_spread_within
- * or pw_border_places (after `count` places) needs; SIZE_MAX if a size_t
- * cannot count them. The loader reads it as unsigned. */
+ * their structs, then the most that pw_marker_spread, pw_marker_spread_within,
+ * pw_marker_spread_steady or pw_border_places (after `count` places) needs;
+ * SIZE_MAX if a size_t cannot count them. The loader reads it as unsigned. */
 PW_MARKER_API size_t pw_marker_js_work_size(size_t count)
 {
-    const size_t spread = pw_marker_spread_work_size(count), within = pw_marker_spread_within_work_size(count);
-    if (spread == SIZE_MAX || within == SIZE_MAX || count > SIZE_MAX / (sizeof(pw_marker) + sizeof(double)))
+    const size_t sizes[3] = {pw_marker_spread_work_size(count), pw_marker_spread_within_work_size(count),
+                             pw_marker_spread_steady_work_size(count)};
+    if (count > SIZE_MAX / (sizeof(pw_marker) + sizeof(double)))
         return SIZE_MAX;
-    const size_t places = count * sizeof(double) + pw_border_places_work_size();
-    const size_t library = spread > within ? (spread > places ? spread : places) : (within > places ? within : places);
+    size_t library = count * sizeof(double) + pw_border_places_work_size();
+    for (int i = 0; i < 3; ++i) {
+        if (sizes[i] == SIZE_MAX)
+            return SIZE_MAX;
+        library = sizes[i] > library ? sizes[i] : library;
+    }
     if (library > SIZE_MAX - count * sizeof(pw_marker))
         return SIZE_MAX;
     return count * sizeof(pw_marker) + library;
@@ -132,6 +138,32 @@ PW_MARKER_API int pw_marker_js_spread_within(const pw_marker_frame* frame, float
     if (done)
         scatter(count, markers, state, x, y);
     return done;
+}
+
+/* pw_marker_spread_steady over columns, as pw_marker_js_spread, with one
+ * track a marker at `track`, which it updates when it spreads. */
+PW_MARKER_API int pw_marker_js_spread_steady(const pw_marker_frame* frame, const pw_marker_steady* options, float dt,
+                                             size_t count, unsigned char* state, float* x, float* y, const float* angle,
+                                             const float* distance, const float* priority, pw_marker_track* track,
+                                             size_t* shown_as, void* work, size_t work_size)
+{
+    pw_marker* markers = gather(count, state, x, y, angle, distance, work, work_size);
+    if (!markers)
+        return 0;
+    const size_t structs = count * sizeof(pw_marker);
+    const int done = pw_marker_spread_steady(frame, options, dt, markers, count, priority, track, shown_as,
+                                             (unsigned char*)work + structs, work_size - structs);
+    if (done)
+        scatter(count, markers, state, x, y);
+    return done;
+}
+
+/* pw_marker_steady_defaults(gap) stored at `out`, for the loader to fill in
+ * the options a caller leaves out (a struct return, as for
+ * pw_marker_js_place). */
+PW_MARKER_API void pw_marker_js_steady_defaults(float gap, pw_marker_steady* out)
+{
+    *out = pw_marker_steady_defaults(gap);
 }
 
 /* pw_border_places over columns: each marker's place into `places`, NaN

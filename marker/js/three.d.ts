@@ -7,15 +7,33 @@ export interface EdgeMarkersOptions {
     insets?: Frame["insets"];
     /** The inner area's border: the inset rectangle (the default) or the ellipse inscribed in it. */
     shape?: Frame["shape"];
-    /** Spread the border markers this many CSS pixels apart along the border; missing or null: no spreading. */
+    /** How the border markers are laid out: `"steady"` (the default), `marker.steady`'s layout, which keeps each
+     * object's marker drawn or hidden for `hold` seconds and near where it was drawn, from frame to frame;
+     * `"within"`, `marker.spread` with options, each frame on its own; `"spread"`, the plain spread along the whole
+     * border; `"none"`, each marker where `placeMany` puts it. The options of the other layouts are ignored. */
+    layout?: "steady" | "within" | "spread" | "none";
+    /** CSS pixels between neighbours along the border; missing or null: 36, three times the default arrow's size
+     * (pass about three times `style.arrowSize` for larger arrows). */
     gap?: number | null;
-    /** No marker moved further than this from its own place (a spread that takes options only). */
+    /** No marker moved further than this from its own place along the border: steady, 1.5 `gap` unless given;
+     * within, no limit unless given. */
     maxMove?: number;
-    /** Keep arrows clear of the dots of targets in view near the border (a spread that takes options only). */
+    /** Steady only: seconds a marker keeps being drawn, or hidden, before it may change back (0.5 unless given). */
+    hold?: number;
+    /** Steady only: the extra CSS pixels a hidden marker needs to come back (`gap / 4` unless given). */
+    margin?: number;
+    /** Steady only: how strongly a marker keeps its offset from its place (4 unless given). */
+    pull?: number;
+    /** Keep arrows clear of the dots of targets in view near the border: steady, true unless given; within, false
+     * unless given. */
     clearOfOnScreen?: boolean;
     /** Where not all fit, the higher shown first: one number an object, in the order update() gets them; missing or
      * null: the nearest first. */
     priority?: ArrayLike<number> | null;
+    /** Steady only: which object is which from one update() to the next, for objects made anew each frame (a
+     * `Vector3` a frame for the same target): a key an object (compared as `Map` keys are), such as an id. Missing:
+     * the object itself, so that reordering, adding or removing Object3Ds keeps each one's track. */
+    key?: ((object: EdgeTarget, index: number) => unknown) | null;
 }
 
 /** update()'s markers: one element an object, in the order given, in typed arrays that stay the same from frame to
@@ -58,11 +76,12 @@ export type EdgeTarget = Object3D | Vector3;
 
 export class EdgeMarkers {
     /** `marker` from `loadMarker()`; `camera` any three.js camera, perspective or orthographic, also inside a
-     * moved group. Throws a TypeError for a marker of the wrong kind. */
+     * moved group. Throws a TypeError for a marker of the wrong kind or an option it does not know. */
     constructor(marker: MarkerLibrary, camera: Camera, options?: EdgeMarkersOptions);
     marker: MarkerLibrary;
     camera: Camera;
-    /** Read on every update(): change them between frames as you like. */
+    /** Read on every update(): change them between frames as you like (a change of the steady layout's gap or
+     * options starts its tracks afresh). */
     options: EdgeMarkersOptions;
     /** The frame of the last update(), in CSS pixels. */
     readonly frame: Frame;
@@ -70,9 +89,11 @@ export class EdgeMarkers {
     readonly result: EdgeMarkersResult;
     /** Brings the camera's world matrix and `matrixWorldInverse` up to date (parents too), reads each object's world
      * position in doubles, places the markers for a view `width` by `height` CSS pixels with the camera's
-     * `projectionMatrix` as it stands (call `updateProjectionMatrix()` after changing the camera), and spreads them
-     * if `options.gap` is set. Returns the same object every frame. */
-    update(objects: readonly EdgeTarget[], width: number, height: number): EdgeMarkersResult;
+     * `projectionMatrix` as it stands (call `updateProjectionMatrix()` after changing the camera), and lays them out
+     * as `options.layout` says, `dt` seconds after the last update: missing, the time since the last update() by
+     * `performance.now()`, clamped to 0 to 0.1 s (0 for the first). Returns the same object every frame. Throws a
+     * TypeError naming an unknown or bad option, or a bad `dt`. */
+    update(objects: readonly EdgeTarget[], width: number, height: number, dt?: number): EdgeMarkersResult;
     /** Draws the markers on a 2-D canvas that covers the view, in CSS pixels whatever its pixel ratio: dots, arrows
      * (filled in front, hollow behind), distance labels and count badges. Clears nothing; leaves the context's
      * state as it was. */

@@ -1,8 +1,9 @@
 // pathwick-marker/three: edge markers for a three.js camera in a few lines.
 // EdgeMarkers brings the camera's matrices up to date, reads the objects'
-// world positions as doubles, places them with the marker library, spreads
-// them along the border if asked, and draws dots, arrows, distance labels and
-// count badges on a 2-D canvas. It imports nothing, three.js included, so it
+// world positions as doubles, places them with the marker library, lays
+// them out along the border (steady from frame to frame, unless asked for
+// another layout), and draws dots, arrows, distance labels and count badges
+// on a 2-D canvas. It imports nothing, three.js included, so it
 // works with whatever copy of three the app has.
 
 // The library's numeric states: 0 none, 4 hidden, neither drawn.
@@ -10,6 +11,19 @@ const OnScreen = 1;
 const OffScreen = 2;
 const Behind = 3;
 const Shapes = ["rectangle", "ellipse"];
+const Layouts = ["steady", "within", "spread", "none"];
+const OptionNames = ["insets", "shape", "layout", "gap", "maxMove", "hold", "margin", "pull", "clearOfOnScreen",
+                     "priority", "key"];
+// The steady layout's own options, besides the gap: a change to any starts
+// its tracks afresh.
+const SteadyNames = ["maxMove", "hold", "margin", "pull", "clearOfOnScreen"];
+// The gap when none is given: three times the default arrow's size (12 CSS
+// px), room for an arrow and its label beside each neighbour's.
+const DefaultGap = 36;
+// The time between two updates when update() is not told it: what
+// performance.now() says, at most this (a stalled or hidden tab counts as a
+// tenth of a second, so that its return does not end every hold at once).
+const LongestStep = 0.1;
 
 function describe(value) {
     if (value === null) return "null";
@@ -23,11 +37,21 @@ function finiteSize(value, name) {
     return value;
 }
 
-// The spread, in one place: the options form of marker.spread, which takes
-// the bound on moves and the dots to keep clear of as well as the gap.
-function spreadMarkers(marker, columns, frame, options) {
-    const { gap, maxMove, clearOfOnScreen, priority } = options;
-    return marker.spread(columns, frame, { gap, maxMove, clearOfOnScreen, priority });
+// The add-on's options: only names it knows, the layout one of its four.
+function checkOptions(options) {
+    if (options === null || typeof options !== "object")
+        throw new TypeError(`options must be an object, not ${describe(options)}`);
+    for (const name of Object.keys(options))
+        if (!OptionNames.includes(name))
+            throw new TypeError(`options.${name} is not an option of EdgeMarkers (${OptionNames.join(", ")})`);
+    const layout = options.layout ?? "steady";
+    if (!Layouts.includes(layout))
+        throw new TypeError(`options.layout must be ${Layouts.map((l) => `'${l}'`).join(", ")}, ` +
+                            `not ${typeof layout === "string" ? JSON.stringify(layout) : describe(layout)}`);
+    const key = options.key;
+    if (key !== undefined && key !== null && typeof key !== "function")
+        throw new TypeError(`options.key must be a function (object, index) => key, not ${describe(key)}`);
+    return layout;
 }
 
 // The way into the inner area from a border marker at (x, y): square to the
@@ -88,9 +112,17 @@ export class EdgeMarkers {
     constructor(marker, camera, options = {}) {
         if (marker === null || typeof marker !== "object" || typeof marker.placeMany !== "function")
             throw new TypeError(`marker must be what loadMarker() gives, not ${describe(marker)}`);
+        checkOptions(options ?? {});
         this.marker = marker;
         this.camera = camera;
         this.options = options;
+        // The steady layout, the options it was made with and for which
+        // library, each target's key in the last update's order, and when
+        // that update was.
+        this._steady = null;
+        this._steadyFor = null;
+        this._keys = [];
+        this._lastTime = undefined;
         // The frame of the last update, which draw() lays its labels out in.
         this.frame = { width: 0, height: 0, insets: {}, shape: "rectangle" };
         this._capacity = 0;
@@ -145,13 +177,68 @@ export class EdgeMarkers {
         return frame;
     }
 
+    // The seconds since the last update: `dt` if given, else the clock's,
+    // clamped to [0, LongestStep], and 0 on the first.
+    _step(dt) {
+        const now = typeof performance === "object" ? performance.now() : Date.now();
+        const last = this._lastTime;
+        this._lastTime = now;
+        if (dt !== undefined) {
+            if (typeof dt !== "number" || !(dt >= 0 && dt < Infinity))
+                throw new TypeError(`dt must be a finite number of seconds, 0 or more, not ${describe(dt)}`);
+            return dt;
+        }
+        return last === undefined ? 0 : Math.min(Math.max((now - last) / 1000, 0), LongestStep);
+    }
+
+    // The steady layout for these options, made anew when the library, the
+    // gap or a steady option changed (which forgets every track).
+    _steadyLayout(gap) {
+        const options = this.options;
+        const given = [this.marker, gap, ...SteadyNames.map((name) => options[name])];
+        const made = this._steadyFor;
+        if (!made || made.length !== given.length || given.some((value, i) => !Object.is(value, made[i]))) {
+            const steady = { gap };
+            for (const name of SteadyNames) if (options[name] !== undefined) steady[name] = options[name];
+            if (typeof this.marker.steady !== "function")
+                throw new TypeError("marker has no steady layout: load it from a pathwick-marker of 1.5 or later");
+            this._steady = this.marker.steady(steady);
+            this._steadyFor = given;
+            this._keys = [];
+        }
+        return this._steady;
+    }
+
+    // Each object's key (the object itself, or options.key's), and where its
+    // target was in the last steady spread: `previous` null when every one
+    // is where it was, else -1 for one that was not there.
+    _previous(objects, key) {
+        const count = objects.length, last = this._keys;
+        let same = last.length === count;
+        const keys = new Array(count);
+        for (let i = 0; i < count; ++i) {
+            keys[i] = key ? key(objects[i], i) : objects[i];
+            if (same && !Object.is(keys[i], last[i])) same = false;
+        }
+        if (same) return { keys, previous: null };
+        const indexOf = new Map();
+        last.forEach((k, i) => indexOf.set(k, i));
+        const previous = new Int32Array(count);
+        for (let i = 0; i < count; ++i) previous[i] = indexOf.get(keys[i]) ?? -1;
+        return { keys, previous };
+    }
+
     // Places `objects` (Object3Ds, whose world positions are read as
     // getWorldPosition() reads them, or Vector3s in world space) for a view
-    // `width` by `height` CSS pixels, and spreads them if options.gap is set.
-    // Returns the same result object every frame.
-    update(objects, width, height) {
+    // `width` by `height` CSS pixels, `dt` seconds after the last update, and
+    // lays out the border markers as options.layout asks. Returns the same
+    // result object every frame.
+    update(objects, width, height, dt) {
         if (!Array.isArray(objects))
             throw new TypeError(`objects must be an array of Object3Ds or Vector3s, not ${describe(objects)}`);
+        const options = this.options ?? {};
+        const layout = checkOptions(options);
+        const step = this._step(dt);
         const camera = this.camera;
         if (camera === null || typeof camera !== "object" || !camera.matrixWorldInverse || !camera.projectionMatrix)
             throw new TypeError(`camera must be a three.js camera, not ${describe(camera)}`);
@@ -184,13 +271,27 @@ export class EdgeMarkers {
                               result);
 
         const shownAs = result.shownAs;
-        const options = this.options ?? {};
-        const spreading = options.gap !== undefined && options.gap !== null;
-        if (spreading && count > 0 && width > 0 && width < Infinity && height > 0 && height < Infinity) {
-            shownAs.set(spreadMarkers(this.marker, result, frame, options));
-        } else {
-            for (let i = 0; i < count; ++i) shownAs[i] = i;
+        const gap = options.gap ?? DefaultGap;
+        const sized = width > 0 && width < Infinity && height > 0 && height < Infinity;
+        if (layout !== "steady") this._steadyFor = null; // back to steady later: every track new
+        if (layout === "steady") {
+            // A view of no size shows no target: each is new in the next.
+            const steady = this._steadyLayout(gap);
+            const { keys, previous } = this._previous(objects, options.key);
+            if (sized) {
+                shownAs.set(steady.spread(result, frame, { dt: step, priority: options.priority, previous }));
+                this._keys = keys;
+            } else {
+                steady.reset();
+                this._keys = [];
+            }
+        } else if (sized && layout === "within") {
+            const { maxMove, clearOfOnScreen, priority } = options;
+            shownAs.set(this.marker.spread(result, frame, { gap, maxMove, clearOfOnScreen, priority }));
+        } else if (sized && layout === "spread") {
+            shownAs.set(this.marker.spread(result, frame, gap, options.priority));
         }
+        if (!sized || layout === "none") for (let i = 0; i < count; ++i) shownAs[i] = i;
         return result;
     }
 

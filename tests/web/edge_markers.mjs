@@ -3,15 +3,22 @@
 // EdgeMarkers' markers held bit for bit to placeMany and spread fed the same
 // matrices and world positions (taken by three.js itself: updateMatrixWorld
 // and getWorldPosition), and what draw() put on the overlay read back: each
-// dot, arrow, label and badge where the columns say.
+// dot, arrow, label and badge where the columns say. Each layout is held to
+// its own call: the steady one (the default) to marker.steady fed the same
+// frames; and the tracks must follow their objects through shuffles,
+// newcomers and removals (edge_tracks.mjs, shared with the Node tests).
 import * as THREE from "three";
 import { loadMarker } from "./pathwick-marker/index.js";
 import { EdgeMarkers } from "./pathwick-marker/three.js";
+import { checkTracks } from "./edge_tracks.mjs";
 
 const marker = await loadMarker();
 const Insets = { left: 24, top: 24, right: 24, bottom: 24 };
 const LabelColour = [0xe8, 0xe8, 0xe8];
 const BadgeColour = [0xff, 0xff, 0xff];
+// The seconds each update is told have passed, and the add-on's gap when none is given.
+const Step = 1 / 60;
+const DefaultGap = 36;
 
 // mulberry32: the same scenes on every run.
 function seeded(seed) {
@@ -87,7 +94,7 @@ const Scenes = [
         camera.position.set(0, 1, 4);
         rig.add(camera);
         return { camera, objects: scatter(scene, random, new THREE.Vector3(0, 0, 0), 36, 12), width: 640,
-                 height: 480, options: { insets: Insets, gap: 36, shape: "ellipse" },
+                 height: 480, options: { insets: Insets, gap: 36, shape: "ellipse", layout: "spread" },
                  then: () => {
                      rig.position.set(6, -1, -4);
                      rig.rotation.set(0.2, -1.9, 0.1);
@@ -98,7 +105,7 @@ const Scenes = [
         camera.position.set(-3, 5, 9);
         camera.lookAt(0, 0, 0);
         return { camera, objects: scatter(scene, random, new THREE.Vector3(0, 0, 0), 30, 10), width: 800,
-                 height: 600, options: { insets: Insets, gap: 32 },
+                 height: 600, options: { insets: Insets, gap: 32, layout: "within", maxMove: 50, clearOfOnScreen: true },
                  then: (view) => {
                      view.width = 420;
                      view.height = 700;
@@ -131,17 +138,25 @@ const Scenes = [
         return { camera, objects: scatter(scene, random, new THREE.Vector3(0, 0, 0), 48, 30), width: 700,
                  height: 500, options: { insets: Insets, gap: 150 } };
     }],
-    ["no gap: no spreading", (scene, random) => {
+    ["no gap: steady at the default gap", (scene, random) => {
         const camera = new THREE.PerspectiveCamera(60, 600 / 600, 0.1, 500);
         camera.position.set(1, 2, 3);
         camera.lookAt(0, 0, 0);
         return { camera, objects: scatter(scene, random, new THREE.Vector3(0, 0, 0), 30, 10), width: 600,
                  height: 600, options: { insets: Insets } };
     }],
+    ["the layout 'none': no spreading", (scene, random) => {
+        const camera = new THREE.PerspectiveCamera(60, 600 / 600, 0.1, 500);
+        camera.position.set(1, 2, 3);
+        camera.lookAt(0, 0, 0);
+        return { camera, objects: scatter(scene, random, new THREE.Vector3(0, 0, 0), 30, 10), width: 600,
+                 height: 600, options: { insets: Insets, layout: "none" } };
+    }],
 ];
 
-// What EdgeMarkers should give, from three.js's own matrices and positions.
-function expected(scene, camera, objects, view, options) {
+// What EdgeMarkers should give, from three.js's own matrices and positions;
+// `steady`, the scene's marker.steady layout, fed the same frames.
+function expected(scene, camera, objects, view, options, steady) {
     scene.updateMatrixWorld(true);
     camera.updateWorldMatrix(true, false);
     const positions = new Float64Array(3 * objects.length);
@@ -151,8 +166,13 @@ function expected(scene, camera, objects, view, options) {
     const frame = { width: view.width, height: view.height, insets: options.insets, shape: options.shape };
     const out = marker.placeMany(camera.matrixWorldInverse.elements, camera.projectionMatrix.elements, positions,
                                  frame);
-    out.shownAs = options.gap === undefined ? Int32Array.from(objects, (_, i) => i)
-        : marker.spread(out, frame, options.gap, options.priority);
+    const gap = options.gap ?? DefaultGap, priority = options.priority;
+    const layout = options.layout ?? "steady";
+    out.shownAs = layout === "none" ? Int32Array.from(objects, (_, i) => i)
+        : layout === "steady" ? steady.spread(out, frame, { dt: Step, priority })
+        : layout === "within" ? marker.spread(out, frame, { gap, maxMove: options.maxMove, priority,
+                                                            clearOfOnScreen: options.clearOfOnScreen })
+        : marker.spread(out, frame, gap, priority);
     return out;
 }
 
@@ -272,6 +292,7 @@ export async function run() {
         const view = { width: setup.width, height: setup.height };
         const palette = colours(objects.length);
         const edges = new EdgeMarkers(marker, camera, options);
+        const steady = marker.steady({ gap: options.gap ?? DefaultGap });
         const frames = setup.then ? 2 : 1;
         for (let frame = 0; frame < frames; ++frame) {
             if (frame === 1) setup.then(view);
@@ -282,9 +303,9 @@ export async function run() {
             overlay.width = Math.round(view.width * ratio);
             overlay.height = Math.round(view.height * ratio);
             // The add-on first, before anything brings the matrices up to date.
-            const result = edges.update(objects, view.width, view.height);
+            const result = edges.update(objects, view.width, view.height, Step);
             renderer.render(scene, camera);
-            const want = expected(scene, camera, objects, view, options);
+            const want = expected(scene, camera, objects, view, options, steady);
             let differences = 0;
             for (const column of ["state", "x", "y", "angle", "distance", "shownAs"])
                 for (let i = 0; i < objects.length; ++i)
@@ -304,5 +325,10 @@ export async function run() {
         }
     }
     renderer.dispose();
+    const tracks = checkTracks(THREE, marker, EdgeMarkers);
+    failures.push(...tracks.failures);
+    if (!tracks.hidden || !tracks.byIndexDiffer || !tracks.unkeyedDiffer)
+        failures.push(`the tracks' flights do not show the fault: ${JSON.stringify(tracks)}`);
+    report.tracks = { frames: tracks.frames, hidden: tracks.hidden, byIndexDiffer: tracks.byIndexDiffer };
     return report;
 }

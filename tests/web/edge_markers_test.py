@@ -7,16 +7,23 @@ and opens it in headless Chromium through Selenium at device pixel ratios 1, 2
 and 3. The page (edge_markers.mjs) builds scenes as a three.js app does
 (objects in rotated and scaled groups, a camera inside a moved group, a
 resize, an orthographic camera, a camera at (50000, 200, -40000), more
-markers than fit, no spreading), renders them with WebGLRenderer, holds
-every marker bit for bit to placeMany and spread on three.js's own matrices
-and world positions, and reads back what draw() drew. Here, each marker's
-area in CSS pixels must be the same at every ratio. The README's three.js
-page (the first js block under "### With three.js") must run as it stands,
-drawing markers over its view with a quiet console.
+markers than fit, the default gap, each layout), renders them with
+WebGLRenderer, holds every marker bit for bit to placeMany and the layout's
+spread (marker.steady for the default) on three.js's own matrices and world
+positions, reads back what draw() drew, and flies objects that are shuffled,
+leave and join, checking that each keeps its track (edge_tracks.mjs). Here,
+each marker's area in CSS pixels must be the same at every ratio. The
+README's three.js page (the first js block under "### With three.js") must
+run as it stands, drawing markers over its view with a quiet console; and
+on a phone upright (390 by 844 at 3 device pixels a CSS pixel), with no
+layout options, over 300 frames of its flight, neither its add-on nor one
+with its insets alone may draw an arrow further from its place than the
+default maxMove, nor nearer a dot than the gap along the border allows.
 Usage: edge_markers_test.py --page BUILD_WEB_DIR
 """
 
 import argparse
+import math
 import os
 import shutil
 import sys
@@ -29,6 +36,8 @@ from web_test import browser, console_problems, serve  # noqa: E402  (the web te
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(os.path.dirname(HERE))
 THREE = os.path.join(SOURCE, "tests", "marker", "js", "node_modules", "three", "build")
+# The tracks' checks, shared with the Node tests.
+TRACKS = os.path.join(SOURCE, "tests", "marker", "js", "edge_tracks.mjs")
 README = os.path.join(SOURCE, "README.md")
 # The README's page, with the import map an app's bundler or server gives it.
 README_PAGE = """<!doctype html>
@@ -53,6 +62,18 @@ let drawn = 0;
 for (let i = 3; i < pixels.length; i += 4) drawn += pixels[i] > 0;
 return [overlay.width, overlay.height, innerWidth, innerHeight, drawn];
 """
+# The README's page again on a phone upright, 390 by 844 CSS pixels at 3
+# device pixels each, its Math.random seeded, its add-on watched as it flies
+# (readme_flight.mjs).
+README_FLIGHT_PAGE = README_PAGE.replace('"pathwick-marker/three": "./pathwick-marker/three.js"',
+                                         '"pathwick-marker/three": "./readme_flight.mjs"').replace(
+    '<script type="module"', '<script>{ let seed = 35; Math.random = () => '
+    '((seed = (Math.imul(seed, 1664525) + 1013904223) >>> 0) / 2 ** 32); }</script><script type="module"')
+PHONE_VIEW = {"width": 390, "height": 844, "deviceScaleFactor": 3, "mobile": True}
+# Along the border, an arrow keeps `gap` from a dot's nearest border point;
+# round a corner that can bring it as near as sqrt(1 / 5) of the gap in a
+# straight line (a dot 0.4 gap in from both sides).
+CORNER_NEAREST = math.sqrt(0.2)
 RATIOS = (1, 2, 3)
 # A marker's area in CSS pixels (each pixel by its coverage) at ratio r
 # against ratio 1: within 4% as drawn; drawing in device pixels would divide
@@ -97,6 +118,37 @@ def check_readme_page(driver, url, ratio, failures):
     print(f"ratio {ratio}: the README's three.js page runs: {seen[4]} pixels drawn on its overlay")
 
 
+def check_readme_flight(driver, url, failures):
+    """The README's page on a phone, with no layout options: over its flight, no arrow past maxMove from its
+    place, none nearer a dot than the border's geometry allows (and how often within half the gap)."""
+    driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", PHONE_VIEW)
+    driver.get(url)
+    end, seen = time.monotonic() + 60, None
+    while time.monotonic() < end:
+        seen = driver.execute_script("return window.readmeFlight")
+        if seen and seen["done"]:
+            break
+        time.sleep(0.2)
+    if not seen or not seen["done"]:
+        failures.append(f"the README's page on a phone did not fly its frames: {seen}")
+        return
+    failures += seen["failures"]
+    problems = console_problems(driver)
+    if problems:
+        failures.append(f"the README's page on a phone has warnings or errors: {problems}")
+    for name, c in seen["checks"].items():
+        if c["arrows"] == 0 or c["hidden"] == 0:
+            failures.append(f"the README's page on a phone, {name}: {c['arrows']} arrows, {c['hidden']} hidden: the "
+                            f"flight does not crowd the border")
+        if c["nearestDot"] < CORNER_NEAREST * c["gap"] - 1e-3:
+            failures.append(f"the README's page on a phone, {name}: an arrow {c['nearestDot']:.2f} px from a dot, "
+                            f"at a gap of {c['gap']}")
+        print(f"the README's page on a phone, {name} (gap {c['gap']}): {seen['frames']} frames, {c['arrows']} arrows, "
+              f"{c['hidden']} hidden; at most {c['worstMove']:.2f} px from their places (maxMove "
+              f"{c['maxMove']}); the nearest to a dot {c['nearestDot']:.2f} px, {c['withinHalfGap']} frames with "
+              f"one within half the gap")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--page", required=True, help="the web build's folder (build-web)")
@@ -110,12 +162,16 @@ def main():
     profile = tempfile.mkdtemp(prefix="pathwick-edge-markers-profile.")
     for name in ("edge_markers.html", "edge_markers.mjs"):
         os.symlink(os.path.join(HERE, name), os.path.join(folder, name))
+    os.symlink(TRACKS, os.path.join(folder, "edge_tracks.mjs"))
+    os.symlink(os.path.join(HERE, "readme_flight.mjs"), os.path.join(folder, "readme_flight.mjs"))
     os.symlink(os.path.abspath(package), os.path.join(folder, "pathwick-marker"))
     os.symlink(THREE, os.path.join(folder, "three"))
     with open(os.path.join(folder, "readme_page.mjs"), "w") as program:
         program.write(readme_program())
     with open(os.path.join(folder, "readme_page.html"), "w") as page:
         page.write(README_PAGE)
+    with open(os.path.join(folder, "readme_flight.html"), "w") as page:
+        page.write(README_FLIGHT_PAGE)
     server = serve(folder)
     driver = browser(profile)
     reports = {}
@@ -140,7 +196,10 @@ def main():
             checked = sum(scene["checked"] for scene in report["scenes"].values())
             badges = sum(scene["badges"] for scene in report["scenes"].values())
             print(f"ratio {ratio}: {report['compared']} markers compared with placeMany and spread, "
-                  f"{report['differences']} differences; {checked} drawn markers read back, {badges} badges")
+                  f"{report['differences']} differences; {checked} drawn markers read back, {badges} badges; "
+                  f"tracks kept through {report['tracks']['frames']} frames of shuffles, newcomers and removals "
+                  f"({report['tracks']['hidden']} hidden markers among them)")
+        check_readme_flight(driver, f"http://127.0.0.1:{server.server_address[1]}/readme_flight.html", failures)
     finally:
         driver.quit()
         server.shutdown()

@@ -5,11 +5,14 @@ Serves the web build's folder on 127.0.0.1, opens indicators.html in headless
 Chromium through Selenium, turns the camera with keys and, on a phone, with
 taps on its buttons, and finds each target's arrow or dot on the canvas by its
 colour. The C library, asked through marker_answers with the page's own
-matrices, targets, frame and priorities, says where each must be: placed, or
-spread along the border within the page's gap, max_move and clear of the
-dots, the hidden ones not drawn and counted in a badge by the arrow that
-shows them; an arrow behind must be hollow, one in front filled. After every
-key the priorities must give the page's bonus to what the view before drew.
+matrices, targets and frame, says where each must be: placed, or spread by
+the steady layout with the page's gap and max_move, replayed over every view
+the page has spread since its layout last started afresh with the seconds
+the page counted between them, the hidden ones not drawn and counted in a
+badge by the arrow that shows them; an arrow behind must be hollow, one in
+front filled. After every key the page's layout must be that replay's; the
+page's clock (performance.now) is the test's, a quarter of a second a key,
+so that its holds run out alike on every run.
 From the boxes the page says it drew, checked against the canvas's pixels,
 nothing it draws (arrows, dots, distance labels, badges) may overlap anything
 else, in every view that spreads, upright and on its side on a phone; a dot
@@ -153,33 +156,63 @@ def frame_words(frame):
     return words + [str({"rectangle": 0, "ellipse": 1}[frame["shape"]])]
 
 
+# The page's clock, which the test moves: performance.now() in ms.
+CLOCK = ("{ window.pathwickClock = 0; const real = performance.now.bind(performance); "
+         "performance.now = () => window.pathwickClock ?? real(); }")
+# What the clock moves on for each key or tap: in ms, half the page's hold.
+KEY_MS = 250
+
+
+def tick(driver):
+    driver.execute_script(f"window.pathwickClock += {KEY_MS}")
+
+
 def answer(answers, mode, lines):
     said = subprocess.run([answers, mode], input="\n".join(lines) + "\n", capture_output=True, text=True,
                           check=True).stdout
     return [line.split() for line in said.split("\n") if line]
 
 
+def placed_markers(answers, views, targets):
+    """The C library's markers for `targets` through each of `views` (its modelView, projection and frame): for
+    each view, each marker's state and its x, y, angle and distance as hex words."""
+    lines = []
+    for view in views:
+        for i in range(0, len(targets), 3):
+            words = [bits(v) for v in view["modelView"] + view["projection"] + targets[i:i + 3]]
+            lines.append(" ".join(words + frame_words(view["frame"])))
+    said = [(int(words[-5]), words[-4:]) for words in answer(answers, "--views", lines)]
+    count = len(targets) // 3
+    return [said[k * count:(k + 1) * count] for k in range(len(views))]
+
+
 def c_markers(answers, view):
     """The C library's markers for the page's targets through the page's view:
-    placed, then, if it spreads, spread within the page's max_move and clear of
-    the markers on screen, with the page's gap and priorities. Each has its
-    state, x, y, angle and distance, and the index of the marker that shows it."""
-    lines = []
-    for i in range(0, len(view["targets"]), 3):
-        words = [bits(v) for v in view["modelView"] + view["projection"] + view["targets"][i:i + 3]]
-        lines.append(" ".join(words + frame_words(view["frame"])))
-    placed = [(int(words[-5]), words[-4:]) for words in answer(answers, "--views", lines)]
+    placed, then, if it spreads, spread by the steady layout with the page's
+    options, replayed over every view it spread since it started afresh, each
+    with its dt. Each has its state, x, y, angle and distance, and the index of
+    the marker that shows it."""
+    placed = placed_markers(answers, [view], view["targets"])[0]
     markers = [{"state": state, "x": x, "y": y, "angle": angle, "distance": distance, "shown_as": i}
                for i, (state, words) in enumerate(placed) for x, y, angle, distance in [floats(words)]]
     if view["gap"] is None:
         return markers
-    layout = frame_words(view["frame"]) + [bits(view["gap"]), bits(view["maxMove"]), "1", str(len(placed)), "P"]
-    for (state, words), priority in zip(placed, view["priority"]):
-        layout += [str(state), *words, bits(priority)]
-    words = answer(answers, "--within-layouts", [" ".join(layout)])[0]
+    calls = view["calls"]
+    if not calls or calls[-1]["modelView"] != view["modelView"] or calls[-1]["frame"] != view["frame"]:
+        fail(f"the page's last spread is not of the view it shows: {calls[-1:] or 'none'}")
+    steady = view["steady"]
+    options = [bits(steady[name]) for name in ("gap", "maxMove", "hold", "margin", "pull")]
+    flags = "1" if steady["clearOfOnScreen"] else "0"
+    lines = []
+    for call, placed_then in zip(calls, placed_markers(answers, calls, view["targets"])):
+        line = ["1", *frame_words(call["frame"])[:7], *options, flags, bits(call["dt"]), str(len(placed_then)), "-"]
+        for state, words in placed_then:
+            line += [str(state), *words]
+        lines.append(" ".join(line + ["-"]))
+    words = answer(answers, "--steady-layouts", lines)[-1]
     after = words[words.index("=") + 1:]
     if after[0] != "1":
-        fail(f"pw_marker_spread_within refused the page's layout: {' '.join(layout)}")
+        fail(f"pw_marker_spread_steady refused the page's layout: {lines[-1]}")
     for i, m in enumerate(markers):
         state, x, y, shown_as = after[1 + 4 * i:5 + 4 * i]
         m["state"], m["shown_as"] = int(state), int(shown_as)
@@ -187,31 +220,24 @@ def c_markers(answers, view):
     return markers
 
 
-def check_priorities(name, view, markers, before):
-    """The page's hysteresis: each target's priority is 1 / its distance, twice
-    that if the view before drew it (a dot or an arrow), as a float; before
-    the first key, or after a redraw of the same view, its own drawing counts."""
-    drawn = lambda ms: [m["state"] in (1, 2, 3) for m in ms]
-    def expected(was):
-        return [bits((2 if w else 1) / m["distance"]) if m["distance"] > 0 else bits(0) for m, w in zip(markers, was)]
-    said = [bits(p) for p in view["priority"]]
-    choices = [drawn(markers)] + ([drawn(before)] if before else [[False] * len(markers)])
-    if all(said != expected(was) for was in choices):
-        wrong = next(i for i, (a, b) in enumerate(zip(said, expected(choices[-1]))) if a != b)
-        fail(f"{name}: the page's priorities do not give a bonus of 2 to what it drew before: target {wrong} "
-             f"at distance {markers[wrong]['distance']} has {view['priority'][wrong]}")
+def check_layout(name, view, markers):
+    """The page's markers, state, x and y, bit for bit the C library's replay of its steady layout."""
+    said = view["markers"]
+    for i, m in enumerate(markers):
+        if (said["state"][i], bits(said["x"][i]), bits(said["y"][i])) != (m["state"], bits(m["x"]), bits(m["y"])):
+            fail(f"{name}: target {i} is {STATE_NAMES[said['state'][i]]} at ({said['x'][i]}, {said['y'][i]}) on the "
+                 f"page, {STATE_NAMES[m['state']]} at ({m['x']}, {m['y']}) in the C library's steady layout")
 
 
 def type_checked(driver, answers, name, element, keys):
-    """Types `keys` into `element` one at a time, checking the page's priorities after each."""
-    before = None
+    """Types `keys` into `element` one at a time, a quarter of a second apart on the page's clock, checking the
+    page's layout after each."""
     for k in range(len(keys) + 1):
         if k:
+            tick(driver)
             element.send_keys(keys[k - 1])
         view = view_of(driver)
-        markers = c_markers(answers, view)
-        check_priorities(f"{name}, after {k} keys", view, markers, before)
-        before = markers
+        check_layout(f"{name}, after {k} keys", view, c_markers(answers, view))
 
 
 def expected_model_view(yaw, pitch):
@@ -455,6 +481,7 @@ def check_phone(driver, url, axe, answers):
     keys = ""
     for names in taps:
         for name in names:
+            tick(driver)
             touch(driver, button(driver, name))
             keys += BUTTONS[name]
         counts.append(check_markers(driver, answers, f"a phone, after taps on {', '.join(names)}", keys))
@@ -487,6 +514,7 @@ def check_phone(driver, url, axe, answers):
     require_accessible(driver, axe, "the page on a phone on its side")
     names = ("turn left", "turn left", "look down")
     for name in names:
+        tick(driver)
         touch(driver, button(driver, name))
     counts.append(check_markers(driver, answers, f"a phone on its side, after taps on {', '.join(names)}",
                                 "".join(BUTTONS[name] for name in names)))
@@ -519,6 +547,7 @@ def main():
     url = f"http://127.0.0.1:{server.server_address[1]}/{PAGE}"
     profile = tempfile.mkdtemp(prefix="pathwick-indicators-test.")
     driver = browser(profile)
+    driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": CLOCK})
     counts = []
     try:
         check_opened_as_a_file(driver, arguments.page)

@@ -1,7 +1,8 @@
 // The EdgeMarkers benchmark, the same in Node (edge_markers.mjs) and in a
 // browser page (edge_markers.html): 1,000 meshes round a three.js camera,
 // some in rotated and scaled groups, placed each frame by edges.update()
-// (without and with a spread) against the loop a three.js app writes
+// (placed only, and laid out by each layout: the plain spread, the spread
+// within bounds and the steady layout, its default) against the loop a three.js app writes
 // without it, object.getWorldPosition(v).project(camera) and the pixel x and
 // y. Both read each object's world position as getWorldPosition does
 // (updateWorldMatrix(true, false)). Rounds alternate between the methods;
@@ -48,8 +49,11 @@ export async function benchmark({ loadMarker, EdgeMarkers, THREE, count = 1000, 
     scene.updateMatrixWorld(true);
 
     const insets = { left: 24, top: 24, right: 24, bottom: 24 };
-    const plain = new EdgeMarkers(marker, camera, { insets });
-    const spread = new EdgeMarkers(marker, camera, { insets, gap: 30 });
+    const plain = new EdgeMarkers(marker, camera, { insets, layout: "none" });
+    const spread = new EdgeMarkers(marker, camera, { insets, gap: 30, layout: "spread" });
+    const within = new EdgeMarkers(marker, camera, { insets, gap: 30, layout: "within", maxMove: 45,
+                                                     clearOfOnScreen: true });
+    const steady = new EdgeMarkers(marker, camera, { insets, gap: 30 });
     const x = new Float32Array(count), y = new Float32Array(count);
     const v = new THREE.Vector3();
     const methods = {
@@ -60,8 +64,10 @@ export async function benchmark({ loadMarker, EdgeMarkers, THREE, count = 1000, 
                 y[i] = (1 - v.y) * height / 2;
             }
         },
-        "edges.update()": () => plain.update(objects, width, height),
+        "edges.update(), placed only": () => plain.update(objects, width, height),
         "edges.update(), spread with a 30 px gap": () => spread.update(objects, width, height),
+        "edges.update(), within, gap 30, maxMove 45": () => within.update(objects, width, height),
+        "edges.update(), steady (the default), gap 30": () => steady.update(objects, width, height, 1 / 60),
     };
     const baseline = "three.js getWorldPosition().project() loop";
     // Enough calls a sample for 20 ms at the baseline, so that a browser's
@@ -106,7 +112,7 @@ export function report({ count, rounds, onScreen, apart, version, simd, ns, rati
     const lines = [`${engine}, pathwick-marker ${version} (${simd ? "SIMD" : "scalar"} module), ${count} objects ` +
                    `(${onScreen} on screen, at most ${apart.toExponential(1)} px from three.js's), medians of ` +
                    `${rounds} rounds, ns an object:`];
-    for (const [name, value] of Object.entries(ns)) lines.push(`  ${name.padEnd(52)} ${value.toFixed(1).padStart(7)}`);
-    for (const [name, value] of Object.entries(ratios)) lines.push(`  ${name.padEnd(52)} ${value.toFixed(2).padStart(7)}`);
+    for (const [name, value] of Object.entries(ns)) lines.push(`  ${name.padEnd(64)} ${value.toFixed(1).padStart(7)}`);
+    for (const [name, value] of Object.entries(ratios)) lines.push(`  ${name.padEnd(64)} ${value.toFixed(2).padStart(7)}`);
     return lines.join("\n");
 }

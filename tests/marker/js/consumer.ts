@@ -2,7 +2,8 @@
 // await, three.js-style column-major matrices, floats and doubles.
 // Type-checked only; the lines marked as expected errors must each be one, so
 // the package's types are in force.
-import { loadMarker, STATES, type Frame, type Marker, type Markers, type SpreadOptions } from "pathwick-marker";
+import { loadMarker, STATES, type Frame, type Marker, type Markers, type SpreadOptions,
+         type SteadyLayout, type SteadyOptions } from "pathwick-marker";
 
 const marker = await loadMarker();
 const view = new Float32Array([1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, -10, 1]);
@@ -30,6 +31,12 @@ const options: SpreadOptions = { gap: 12, maxMove: 40, priority: new Int32Array(
 const within: Int32Array = marker.spread(many, frame, options);
 const nearest: Int32Array = marker.spread(many, frame, { gap: 12 });
 const places: Float64Array = marker.places(many, frame);
+// The steady layout, from frame to frame.
+const steadyOptions: SteadyOptions = { gap: 40, hold: 0.4, clearOfOnScreen: false };
+const layout: SteadyLayout = marker.steady(steadyOptions);
+const steadily: Int32Array = layout.spread(many, frame, { dt: 1 / 60, priority: [1, 2], previous: new Int32Array([1, -1]) });
+const maxMove: number = layout.options.maxMove + layout.options.pull;
+layout.reset();
 
 // @ts-expect-error: a state is one of four strings
 const wrong: "on-the-left" = one.state;
@@ -61,7 +68,14 @@ marker.spread(many, frame, { gap: 12, clearOfOnScreen: 1 });
 marker.spread(many, frame, 12, new BigInt64Array(2));
 // @ts-expect-error: places takes placeMany's columns and a frame
 marker.places(many);
+// @ts-expect-error: the steady layout needs a gap
+marker.steady({ hold: 0.5 });
+// @ts-expect-error: each steady spread needs its dt
+layout.spread(many, frame, { priority: [1, 2] });
+// @ts-expect-error: the layout's options are its own
+layout.options.gap = 3;
 // @ts-expect-error: there are five states
 const sixth: string = STATES[5];
 
-export { behind, turn, first, far, another, version, shownAs, hidden, within, nearest, places, wrong, sixth };
+export { behind, turn, first, far, another, version, shownAs, hidden, within, nearest, places, steadily, maxMove, wrong,
+         sixth };

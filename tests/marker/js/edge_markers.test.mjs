@@ -1,9 +1,10 @@
 // pathwick-marker/three in Node: what EdgeMarkers promises besides the
 // markers themselves (which the Chromium test holds to placeMany and spread):
 // the result's columns reused from frame to frame while the count stays,
-// no spreading without a gap, the spread's options passed on as they are,
-// and arguments of the wrong kind refused with a TypeError that names
-// them. Told by the environment where the package is; three comes from npm,
+// the steady layout by default (with a gap of its own, within its maxMove),
+// each target's track kept through reordering, new and removed objects, its
+// clock, the other layouts' options passed on as they are, and arguments
+// and options of the wrong kind refused with a TypeError that names them. Told by the environment where the package is; three comes from npm,
 // pinned by package-lock.json beside this file.
 import assert from "node:assert/strict";
 import { join } from "node:path";
@@ -17,6 +18,7 @@ const THREE = await import("three").catch((fault) => {
 });
 const { loadMarker } = await import(pathToFileURL(join(Package, "index.js")).href);
 const { EdgeMarkers } = await import(pathToFileURL(join(Package, "three.js")).href);
+const { checkTracks } = await import("./edge_tracks.mjs");
 const marker = await loadMarker();
 const Insets = { left: 24, top: 24, right: 24, bottom: 24 };
 
@@ -46,9 +48,9 @@ test("the columns stay the same arrays while the count does, and follow it when 
     }
 });
 
-test("without a gap nothing is spread: each marker shows itself, where placeMany puts it", () => {
+test("with the layout 'none' nothing is spread: each marker shows itself, where placeMany puts it", () => {
     const { camera, objects } = scene(60);
-    const result = new EdgeMarkers(marker, camera, { insets: Insets }).update(objects, 800, 600);
+    const result = new EdgeMarkers(marker, camera, { insets: Insets, layout: "none" }).update(objects, 800, 600);
     const positions = new Float64Array(objects.flatMap((o) => o.getWorldPosition(new THREE.Vector3()).toArray()));
     const want = marker.placeMany(camera.matrixWorldInverse.elements, camera.projectionMatrix.elements, positions,
                                   { width: 800, height: 600, insets: Insets });
@@ -78,16 +80,35 @@ test("arguments of the wrong kind are TypeErrors that name them", () => {
         [() => new EdgeMarkers(marker, camera, { gap: 10, priority: [1] }).update(objects, 800, 600), /priority/],
         [() => edges.draw(null, edges.result), /context must be a 2-D canvas context/],
         [() => new EdgeMarkers(marker, camera, { gap: 10, maxMove: -1 }).update(objects, 800, 600), /maxMove/],
+        [() => new EdgeMarkers(marker, camera, { gap: 10, layout: "within", maxMove: -1 }).update(objects, 800, 600),
+         /maxMove/],
+        [() => new EdgeMarkers(marker, camera, { hold: -1 }).update(objects, 800, 600), /options\.hold/],
+        [() => new EdgeMarkers(marker, camera, { pull: NaN }).update(objects, 800, 600), /options\.pull/],
+        [() => new EdgeMarkers(marker, camera, { gapp: 40 }), /options\.gapp is not an option of EdgeMarkers/],
+        [() => new EdgeMarkers(marker, camera, { inset: Insets }), /options\.inset is not an option/],
+        [() => new EdgeMarkers(marker, camera, { layout: "stedy" }), /options\.layout must be 'steady'/],
+        [() => new EdgeMarkers(marker, camera, { key: "id" }), /options\.key must be a function/],
+        [() => new EdgeMarkers(marker, camera, "insets"), /options must be an object/],
+        [() => {
+            const later = new EdgeMarkers(marker, camera);
+            later.options = { max_move: 30 };
+            later.update(objects, 800, 600);
+        }, /options\.max_move is not an option of EdgeMarkers/],
+        [() => edges.update(objects, 800, 600, -0.1), /^dt must be/],
+        [() => edges.update(objects, 800, 600, NaN), /^dt must be/],
+        [() => edges.update(objects, 800, 600, "0.016"), /^dt must be/],
     ];
     for (const [call, message] of wrong) assert.throws(call, (error) => error instanceof TypeError && message.test(error.message));
 });
 
-test("bounded and clear of the dots: the spread's bits for the same columns and options", () => {
+test("the layouts 'within' and 'spread': the spread's bits for the same columns and options", () => {
     const { camera, objects } = scene(200);
     const frame = { width: 800, height: 600, insets: Insets };
     for (const options of [{ gap: 30, maxMove: 45, clearOfOnScreen: true }, { gap: 60, maxMove: 0 },
-                           { gap: 25, clearOfOnScreen: true, priority: objects.map((_, i) => i % 7) }]) {
-        const result = new EdgeMarkers(marker, camera, { insets: Insets, ...options }).update(objects, 800, 600);
+                           { gap: 25, clearOfOnScreen: true, priority: objects.map((_, i) => i % 7) },
+                           { gap: 45 }]) {
+        const result = new EdgeMarkers(marker, camera, { insets: Insets, layout: "within", ...options })
+            .update(objects, 800, 600);
         const positions = new Float64Array(objects.flatMap((o) => o.getWorldPosition(new THREE.Vector3()).toArray()));
         const want = marker.placeMany(camera.matrixWorldInverse.elements, camera.projectionMatrix.elements, positions,
                                       frame);
@@ -115,5 +136,99 @@ test("Vector3s and Object3Ds mix, read in doubles far from the origin", () => {
     for (const name of ["x", "y"]) {
         assert.deepEqual(result[name], doubles[name]);
         assert.notDeepEqual(result[name], floats[name], "floats would have given the same places");
+    }
+});
+
+test("the layout 'spread': pw_marker_spread's bits, with the gap and priority", () => {
+    const { camera, objects } = scene(200);
+    const frame = { width: 800, height: 600, insets: Insets };
+    const priority = objects.map((_, i) => i % 5);
+    const result = new EdgeMarkers(marker, camera, { insets: Insets, layout: "spread", gap: 40, priority })
+        .update(objects, 800, 600);
+    const want = placed(camera, objects, frame);
+    assert.deepEqual(Array.from(result.shownAs), Array.from(marker.spread(want, frame, 40, priority)));
+    for (const name of ["state", "x", "y"]) assert.deepEqual(result[name], want[name]);
+});
+
+// The markers placeMany gives for `objects` through `camera`, for `frame`.
+function placed(camera, objects, frame) {
+    camera.updateWorldMatrix(true, false);
+    const positions = new Float64Array(objects.flatMap((o) => (o.isObject3D ? o.getWorldPosition(new THREE.Vector3())
+                                                                             : o).toArray()));
+    return marker.placeMany(camera.matrixWorldInverse.elements, camera.projectionMatrix.elements, positions, frame);
+}
+
+// A camera turning over `frames` frames, and the objects of `scene(count)`.
+function flight(count, frames, turn = 0.03) {
+    const { camera, objects } = scene(count);
+    return { camera, objects, frames: Array.from({ length: frames }, (_, k) => () => {
+        camera.rotation.set(0.1 * Math.sin(k / 9), k * turn, 0);
+    }) };
+}
+
+// Each marker's move along the border from its place, from `before` (placeMany's) to `after`; the most.
+function largestMove(before, after, frame) {
+    const from = marker.places(before, frame), to = marker.places(after, frame);
+    const length = 2 * (frame.width + frame.height - 2 * 24 - 2 * 24);
+    let most = 0;
+    for (let i = 0; i < from.length; ++i) {
+        if (after.state[i] !== 2 && after.state[i] !== 3) continue;
+        const d = Math.abs(to[i] - from[i]);
+        most = Math.max(most, Math.min(d, length - d));
+    }
+    return most;
+}
+
+test("steady by default: marker.steady's bits at the default gap, no arrow past maxMove, with and without a gap", () => {
+    const frame = { width: 390, height: 844, insets: Insets };
+    for (const [options, gap] of [[{ insets: Insets }, 36], [{ insets: Insets, gap: 40 }, 40]]) {
+        const { camera, objects, frames } = flight(60, 120);
+        camera.aspect = 390 / 844;
+        camera.updateProjectionMatrix();
+        const edges = new EdgeMarkers(marker, camera, options);
+        const layout = marker.steady({ gap });
+        let most = 0, hidden = 0;
+        frames.forEach((move, k) => {
+            move();
+            const result = edges.update(objects, 390, 844, 1 / 60);
+            const want = placed(camera, objects, frame), before = placed(camera, objects, frame);
+            const shownAs = layout.spread(want, frame, { dt: 1 / 60 });
+            assert.deepEqual(Array.from(result.shownAs), Array.from(shownAs), `gap ${gap}, frame ${k}: shownAs`);
+            for (const name of ["state", "x", "y", "angle", "distance"])
+                assert.deepEqual(result[name], want[name], `gap ${gap}, frame ${k}: ${name}`);
+            most = Math.max(most, largestMove(before, result, frame));
+            hidden += result.state.filter((state) => state === 4).length;
+        });
+        assert.ok(most <= layout.options.maxMove + 1e-3, `gap ${gap}: an arrow ${most} px from its place`);
+        assert.ok(hidden > 0 && most > 0, `gap ${gap}: the fixture crowds the border`);
+    }
+});
+
+test("each target keeps its track when the objects are reordered, added or removed, or made anew with a key", () => {
+    const seen = checkTracks(THREE, marker, EdgeMarkers);
+    assert.deepEqual(seen.failures, []);
+    assert.ok(seen.hidden > 0, "the fixture hides some");
+    assert.ok(seen.byIndexDiffer > 0 && seen.unkeyedDiffer > 0,
+              "the fixture shows the fault: tracks kept by index, or Vector3s without a key, would differ");
+});
+
+test("without dt, the seconds between updates by performance.now(), from 0 to 0.1, and 0 on the first", () => {
+    const { camera, objects, frames } = flight(80, 8, 0.08);
+    const clock = [1000, 1016, 1050, 6050, 5000, 5100, 5116.5, 5300];
+    const dts = [0, 0.016, 0.034, 0.1, 0, 0.1, 0.0165, 0.1];
+    const told = new EdgeMarkers(marker, camera, { insets: Insets, gap: 60, hold: 0.3 });
+    const timed = new EdgeMarkers(marker, camera, { insets: Insets, gap: 60, hold: 0.3 });
+    const real = Object.getOwnPropertyDescriptor(globalThis, "performance");
+    try {
+        let now = 0;
+        Object.defineProperty(globalThis, "performance", { value: { now: () => now }, configurable: true });
+        frames.forEach((move, k) => {
+            move();
+            now = clock[k];
+            const got = Array.from(timed.update(objects, 800, 600).shownAs);
+            assert.deepEqual(got, Array.from(told.update(objects, 800, 600, dts[k]).shownAs), `frame ${k}`);
+        });
+    } finally {
+        Object.defineProperty(globalThis, "performance", real);
     }
 });

@@ -3,7 +3,8 @@
 // read it), seeded random views in float and seeded large-world views in
 // double, each answered by the native marker_answers; placeMany against
 // place; spread, the spread within bounds and places on the named and seeded
-// layouts of the C tests; which module loads; bad arguments, non-finite
+// layouts of the C tests; the steady layout over seeded flights, its tracks
+// moved with their targets, its options, reset() and previous; which module loads; bad arguments, non-finite
 // numbers, failed calls and calls from inside an argument's getter. Told by
 // the environment where the package, marker_answers and the sources are.
 import assert from "node:assert/strict";
@@ -467,6 +468,199 @@ for (const [build, marker] of Object.entries(Modules)) {
     });
 }
 
+// marker_answers's steady lines (see answers.cpp): the flight, the call's
+// frame, options and dt, its markers as for --spread, the tracks' moves, and
+// the C library's answer.
+function parseSteady(line) {
+    const words = line.trim().split(/\s+/);
+    const flight = words[0];
+    let at = 1;
+    const floats = (count) => words.slice(at, (at += count)).map(floatOf);
+    const [width, height, left, top, right, bottom] = floats(6);
+    const shape = Number(words[at++]);
+    const [gap, maxMove, hold, margin, pull] = floats(5);
+    const flags = Number(words[at++]);
+    const dt = floats(1)[0];
+    const count = Number(words[at++]);
+    const hasPriority = words[at++] === "P";
+    const out = columnsOf(count);
+    const priority = hasPriority ? new Float32Array(count) : null;
+    for (let i = 0; i < count; ++i) {
+        out.state[i] = Number(words[at++]);
+        for (const name of ["x", "y", "angle", "distance"]) new Uint32Array(out[name].buffer)[i] = parseInt(words[at++], 16);
+        if (hasPriority) new Uint32Array(priority.buffer)[i] = parseInt(words[at++], 16);
+    }
+    const previous = words[at++] === "R" ? Int32Array.from(words.slice(at, (at += count)), Number) : null;
+    assert.equal(words[at++], "=");
+    const returned = Number(words[at++]);
+    const expected = { state: [], x: [], y: [], shownAs: [] };
+    for (let i = 0; i < count; ++i) {
+        expected.state.push(Number(words[at++]));
+        expected.x.push(parseInt(words[at++], 16));
+        expected.y.push(parseInt(words[at++], 16));
+        expected.shownAs.push(Number(words[at++]));
+    }
+    return { flight, frame: { width, height, insets: { left, top, right, bottom }, shape: ShapeNames[shape] },
+             options: { gap, maxMove, hold, margin, pull, clearOfOnScreen: flags === 1 }, dt, out, priority,
+             previous, returned, expected };
+}
+const SteadyFlights = 1500;
+
+for (const [build, marker] of Object.entries(Modules)) {
+    test(`${build} module, steady: ${SteadyFlights} seeded flights, bit for bit with the C library`, (t) => {
+        const lines = execFileSync(Answers, ["--steady", String(SteadyFlights)], { encoding: "utf8",
+                                                                                 maxBuffer: 1 << 30 })
+            .split("\n").filter((line) => line !== "");
+        let layout = null, flight = null, defaults = 0, moved = 0, hidden = 0;
+        lines.forEach((line, i) => {
+            const call = parseSteady(line);
+            const name = `flight ${call.flight}, call ${i}`;
+            if (call.flight !== flight) {
+                // The defaults from the library where the flight has them: only the gap given.
+                flight = call.flight;
+                const given = marker.steady({ gap: call.options.gap });
+                const same = Object.keys(call.options).every((key) => Object.is(given.options[key], call.options[key]));
+                defaults += same;
+                layout = same ? given : marker.steady(call.options);
+                assert.deepEqual(layout.options, call.options, `${name}: the options`);
+            }
+            moved += call.previous !== null;
+            assert.equal(call.returned, 1, `${name}: C spread it`);
+            const angle = call.out.angle.slice(), distance = call.out.distance.slice();
+            const shownAs = layout.spread(call.out, call.frame,
+                                          { dt: call.dt, priority: call.priority, previous: call.previous });
+            assert.deepEqual(Array.from(call.out.state), call.expected.state, `${name}: state`);
+            assert.deepEqual(Array.from(new Uint32Array(call.out.x.buffer)), call.expected.x, `${name}: x`);
+            assert.deepEqual(Array.from(new Uint32Array(call.out.y.buffer)), call.expected.y, `${name}: y`);
+            assert.deepEqual(Array.from(shownAs), call.expected.shownAs, `${name}: shownAs`);
+            assert.deepEqual(call.out.angle, angle, `${name}: angle`);
+            assert.deepEqual(call.out.distance, distance, `${name}: distance`);
+            hidden += call.out.state.filter((state) => state === 4).length;
+        });
+        t.diagnostic(`${lines.length} calls in ${SteadyFlights} flights (${defaults} with the library's defaults, ` +
+                     `${moved} calls whose targets came, went or changed order), ${hidden} markers hidden`);
+        // The library's defaults: a third of the flights have them, so a loader that restated them wrong
+        // would match none.
+        assert.ok(defaults > SteadyFlights / 5, `${defaults} flights with the defaults`);
+    });
+}
+
+// A crowded border for the steady layout's own tests: 24 markers round Box,
+// clustered so that not all fit at a gap of 60, and the same view turned a
+// little for each later frame.
+function steadyFrames(frames) {
+    return Array.from({ length: frames }, (_, k) => {
+        const turn = 0.02 * k;
+        const targets = new Float32Array(Array.from({ length: 24 }, (_, i) => {
+            // Each at a distance of its own, so that no order depends on the index.
+            const a = (i % 6) * 0.1 + Math.floor(i / 6) * 1.6 + turn, r = 1 + 0.01 * i;
+            return [r * Math.cos(a), r * Math.sin(a), r * (i % 5 ? -2 : 2)];
+        }).flat());
+        return marker.placeMany(Identity, null, targets, Box);
+    });
+}
+function bitsOfSpread(out, shownAs) {
+    return { ...bitsOfColumns(out), shownAs: Array.from(shownAs) };
+}
+
+test("steady: bad options and calls throw a TypeError that names them, and change nothing, the tracks included", () => {
+    const badLayouts = [
+        [undefined, /^options must be an object/],
+        [40, /^options must be an object/],
+        [{}, /^options\.gap/],
+        [{ gap: -1 }, /^options\.gap/],
+        [{ gap: 40, hlod: 1 }, /^options\.hlod is not an option of steady/],
+        [{ gap: 40, priority: [] }, /^options\.priority is not an option of steady/],
+        [{ gap: 40, maxMove: NaN }, /^options\.maxMove/],
+        [{ gap: 40, maxMove: -1 }, /^options\.maxMove/],
+        [{ gap: 40, hold: -0.1 }, /^options\.hold/],
+        [{ gap: 40, hold: Infinity }, /^options\.hold/],
+        [{ gap: 40, margin: NaN }, /^options\.margin/],
+        [{ gap: 40, margin: "4" }, /^options\.margin/],
+        [{ gap: 40, pull: -1 }, /^options\.pull/],
+        [{ gap: 40, pull: null }, /^options\.pull/],
+        [{ gap: 40, clearOfOnScreen: 1 }, /^options\.clearOfOnScreen/],
+    ];
+    for (const [options, message] of badLayouts)
+        assert.throws(() => marker.steady(options), { name: "TypeError", message }, String(message));
+    assert.throws(() => marker.steady({ gap: 40, hold: 1e39 }), { name: "RangeError", message: /^options\.hold/ });
+
+    const [first, second] = steadyFrames(2);
+    const badCalls = [
+        [{}, /^options\.dt/],
+        [{ dt: -1 }, /^options\.dt/],
+        [{ dt: NaN }, /^options\.dt/],
+        [{ dt: Infinity }, /^options\.dt/],
+        [{ dt: "0.016" }, /^options\.dt/],
+        [{ dt: 0.016, dT: 1 }, /^options\.dT is not an option of layout\.spread/],
+        [{ dt: 0.016, gap: 40 }, /^options\.gap is not an option of layout\.spread/],
+        [{ dt: 0.016, priority: [1] }, /^options\.priority/],
+        [{ dt: 0.016, previous: [0, 1] }, /^options\.previous must be an Int32Array/],
+        [{ dt: 0.016, previous: new Int32Array(3) }, /^options\.previous must have 24/],
+        [{ dt: 0.016, previous: new Int32Array(24).fill(24) }, /^options\.previous\[0\]/],
+        [{ dt: 0.016, previous: new Int32Array(24).fill(-2) }, /^options\.previous\[0\]/],
+        [null, /^options must be an object/],
+    ];
+    // What a layout gives for the second frame after the first, with no refused call between.
+    const expected = marker.steady({ gap: 60 });
+    expected.spread(copyColumns(first), Box, { dt: 0 });
+    const want = copyColumns(second);
+    const wantShownAs = expected.spread(want, Box, { dt: 0.1 });
+    for (const [options, message] of badCalls) {
+        const layout = marker.steady({ gap: 60 });
+        layout.spread(copyColumns(first), Box, { dt: 0 });
+        const out = copyColumns(second);
+        const before = bitsOfColumns(out);
+        assert.throws(() => layout.spread(out, Box, options), { name: "TypeError", message }, String(message));
+        assert.deepEqual(bitsOfColumns(out), before, `${message}: the columns unchanged`);
+        assert.throws(() => layout.spread(out, { ...Box, width: 0 }, { dt: 0.1 }), { name: "TypeError",
+                                                                                    message: /^frame\.width/ });
+        assert.deepEqual(bitsOfSpread(out, layout.spread(out, Box, { dt: 0.1 })), bitsOfSpread(want, wantShownAs),
+                         `${message}: the tracks unchanged`);
+    }
+});
+
+function copyColumns(out) {
+    return Object.fromEntries(ColumnNames.map((name) => [name, out[name].slice()]));
+}
+
+test("steady: reset() forgets every track, and a batch's tracks follow previous", () => {
+    const frames = steadyFrames(40);
+    // The same flight spread by one layout throughout and by one reset halfway: from then on, the reset one
+    // spreads as a new layout does.
+    const run = (layout, from, to, dt = 1 / 60) => frames.slice(from, to).map((frame) => {
+        const out = copyColumns(frame);
+        return bitsOfSpread(out, layout.spread(out, Box, { dt }));
+    });
+    const kept = marker.steady({ gap: 60 }), reset = marker.steady({ gap: 60 }), fresh = marker.steady({ gap: 60 });
+    const before = run(kept, 0, 20);
+    assert.deepEqual(run(reset, 0, 20), before);
+    reset.reset();
+    const afterReset = run(reset, 20, 40), afterKept = run(kept, 20, 40);
+    assert.deepEqual(afterReset, run(fresh, 20, 40), "after reset(), as a new layout");
+    assert.notDeepEqual(afterReset, afterKept, "the fixture shows the fault: the tracks matter here");
+
+    // The batch reversed in every other frame, with previous saying so: each target's marker as in the
+    // flight in its own order; without previous, the tracks stay by index and the markers differ.
+    const flip = Int32Array.from({ length: 24 }, (_, i) => 23 - i);
+    const flight = (previous) => {
+        const layout = marker.steady({ gap: 60 });
+        return frames.map((frame, k) => {
+            const out = Object.fromEntries(ColumnNames.map((name) => [name, frame[name].slice()]));
+            if (k % 2) for (const name of ColumnNames) out[name].reverse();
+            let shownAs = layout.spread(out, Box, { dt: 1 / 60, previous: k ? previous : null });
+            if (k % 2) {
+                for (const name of ColumnNames) out[name].reverse();
+                shownAs = shownAs.reverse().map((j) => 23 - j);
+            }
+            return bitsOfSpread(out, shownAs);
+        });
+    };
+    const straight = run(marker.steady({ gap: 60 }), 0, 40);
+    assert.deepEqual(flight(flip), straight, "the tracks follow their targets");
+    assert.notDeepEqual(flight(null), straight, "the fixture shows the fault: by index, they would not");
+});
+
 test("places start on the ray towards the inner area's top-left corner and run clockwise on screen", () => {
     // The rectangle: the inner area [10, 370] x [20, 260]; places along its
     // sides from the top-left corner, by hand.
@@ -842,6 +1036,14 @@ test("arguments are read once, before the module is called: a getter that calls 
             const out = FanColumns();
             const options = { gap: 40, maxMove: 30, clearOfOnScreen: true, priority: w(Array(24).fill(1)) };
             return [marker.spread(w(out), w({ ...Box }), w(options)), out];
+        },
+        "steady": (w) => {
+            const layout = marker.steady(w({ gap: 40, hold: 0.2, clearOfOnScreen: false }));
+            layout.spread(FanColumns(), Box, { dt: 0 });
+            const out = FanColumns();
+            const options = { dt: 0.3, priority: w(Array(24).fill(1)),
+                              previous: Int32Array.from({ length: 24 }, (_, i) => 23 - i) };
+            return [layout.spread(w(out), w({ ...Box }), w(options)), out, layout.options];
         },
     };
     for (const [name, call] of Object.entries(calls)) {

@@ -17,6 +17,9 @@ const objects: THREE.Object3D[] = [ship, group];
 
 const edges = new EdgeMarkers(marker, camera, { insets: { left: 24, top: 24, right: 24, bottom: 24 }, gap: 40 });
 const result: EdgeMarkersResult = edges.update([...objects, new THREE.Vector3(1, 2, 3)], 800, 600);
+edges.update(objects, 800, 600, 1 / 60);
+const steady = new EdgeMarkers(marker, camera, { layout: "steady", maxMove: 60, hold: 0.4, margin: 8, pull: 2,
+                                                 clearOfOnScreen: true, key: (object, index) => ("id" in object ? object.id : index) });
 const first: string = STATES[result.state[0]];
 const total: number = result.count + result.x[0] + result.y[0] + result.angle[0] + result.distance[0] +
     result.shownAs[0];
@@ -34,9 +37,13 @@ edges.update(objects, { width: 800, height: 600 });
 new EdgeMarkers(marker, camera, { shape: "circle" });
 // @ts-expect-error: the marker comes from loadMarker()
 new EdgeMarkers({}, camera);
+// @ts-expect-error: the layout is one of four
+new EdgeMarkers(marker, camera, { layout: "bounded" });
+// @ts-expect-error: dt is a number of seconds
+edges.update(objects, 800, 600, "0.016");
 // @ts-expect-error: a camera, not a mesh
 new EdgeMarkers(marker, ship);
 // @ts-expect-error: the columns are typed arrays
 const wrong: number[] = result.x;
 
-export { first, total, again, wrong };
+export { first, total, again, steady, wrong };

@@ -5,6 +5,7 @@
 # window tests. Every fault must make some test fail. Run it after changing
 # the tests or the code they cover; it takes some minutes and is not part of
 # scripts/test.sh. It never writes to the working tree.
+# Usage: mutate.sh [PREFIX]   (only the faults in files whose path starts with PREFIX, marker/ say)
 set -euo pipefail
 # shellcheck source=setup.sh
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
@@ -122,6 +123,14 @@ if ! Failed=$(RunTests); then
     exit 1
 fi
 
+Only=${1:-}
+if [ -n "$Only" ]; then
+    Chosen=()
+    for ((i = 0; i < ${#Faults[@]}; i += 4)); do
+        [[ ${Faults[i]} == "$Only"* ]] && Chosen+=("${Faults[@]:i:4}")
+    done
+    Faults=("${Chosen[@]}")
+fi
 Count=$((${#Faults[@]} / 4))
 echo "mutate: $Count faults, one at a time (about 20 s each on 15 cores)"
 Caught=0 Missed=0 Errors=0

@@ -84,8 +84,13 @@ public:
                 return 2 * W + H + ((long double)A.Bottom - Y);
             return NAN;
         }
-        const long double Angle =
-            std::atan2((long double)((Y - A.CentreY) / A.HalfHeight), (long double)((X - A.CentreX) / A.HalfWidth));
+        return PlaceOfAngle(
+            std::atan2((long double)((Y - A.CentreY) / A.HalfHeight), (long double)((X - A.CentreX) / A.HalfWidth)));
+    }
+
+    // The place on the ellipse of the point (centre + a cos Angle, centre + b sin Angle), in [0, Length).
+    long double PlaceOfAngle(long double Angle) const
+    {
         long double From = Angle - Start;
         while (From < 0)
             From += 2 * Pi;

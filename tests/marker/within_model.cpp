@@ -5,16 +5,14 @@
 #include "tests/marker/within_model.h"
 
 #include "tests/marker/properties.h"
+#include "tests/marker/seed_runner.h"
 #include "tests/marker/seeded_random.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <memory>
-#include <mutex>
 #include <numeric>
 #include <stdexcept>
-#include <thread>
 #include <utility>
 
 namespace marker_test {
@@ -31,7 +29,8 @@ Spread RunWithin(const WithinLayout& L)
 }
 
 std::vector<Row> MemberRows(const std::vector<Member>& Members, long double Gap, long double MaxMove,
-                            long double Length, long double Slack, std::vector<long double>& Places)
+                            long double Length, long double Slack, std::vector<long double>& Places,
+                            const std::vector<long double>* Extra)
 {
     const size_t Count = Members.size();
     std::vector<size_t> Var(Count, SIZE_MAX);
@@ -48,7 +47,8 @@ std::vector<Row> MemberRows(const std::vector<Member>& Members, long double Gap,
         const size_t Next = k + 1 < Count ? k + 1 : 0;
         if (Members[k].Obstacle && Members[Next].Obstacle)
             continue;
-        Row R{{0, 0}, {0, 0}, 0, Gap - Slack - (Next == 0 ? Length : 0), true};
+        const long double More = Extra ? std::max((*Extra)[k], (*Extra)[Next]) : 0;
+        Row R{{0, 0}, {0, 0}, 0, Gap + More - Slack - (Next == 0 ? Length : 0), true};
         auto Term = [&](size_t Of, long double Coef) {
             if (Members[Of].Obstacle) {
                 R.Bound -= Coef * Members[Of].Place;
@@ -151,10 +151,10 @@ bool Feasible(const std::vector<Row>& Rows, size_t Vars, std::vector<long double
 }
 
 bool MembersFit(const std::vector<Member>& Members, long double Gap, long double MaxMove, long double Length,
-                long double Slack, std::vector<long double>* Positions)
+                long double Slack, std::vector<long double>* Positions, const std::vector<long double>* Extra)
 {
     std::vector<long double> Places, Solution;
-    const std::vector<Row> Rows = MemberRows(Members, Gap, MaxMove, Length, Slack, Places);
+    const std::vector<Row> Rows = MemberRows(Members, Gap, MaxMove, Length, Slack, Places, Extra);
     if (!Feasible(Rows, Places.size(), Positions ? &Solution : nullptr))
         return false;
     if (Positions) {
@@ -369,43 +369,84 @@ std::string KktFault(const std::vector<Row>& Rows, const std::vector<long double
     return "";
 }
 
-RayPoint BorderPointOnRay(const BorderModel& B, float X, float Y)
+NearPoint NearestBorderPoint(const BorderModel& B, float X, float Y)
 {
     const InnerArea& A = B.A;
+    if (!A.Ellipse) {
+        // Inside: the nearest of the four sides' feet, in the tie order (top, left, right, bottom: the smaller
+        // y, then the smaller x, of two feet equally near); outside: the rectangle's point nearest, which is one.
+        const long double Left = A.Left, Top = A.Top, Right = A.Right, Bottom = A.Bottom;
+        if (X < Left || X > Right || Y < Top || Y > Bottom) {
+            const float Px = std::min(std::max(X, A.Left), A.Right), Py = std::min(std::max(Y, A.Top), A.Bottom);
+            return {std::hypot((long double)X - Px, (long double)Y - Py), B.Place(Px, Py), Px, Py};
+        }
+        const long double Up = Y - Top, Back = X - Left, Ahead = Right - X, Down = Bottom - Y;
+        float Px = X, Py = A.Top;
+        long double Best = Up;
+        if (Back < Best)
+            Best = Back, Px = A.Left, Py = Y;
+        if (Ahead < Best)
+            Best = Ahead, Px = A.Right, Py = Y;
+        if (Down < Best)
+            Best = Down, Px = X, Py = A.Bottom;
+        return {Best, B.Place(Px, Py), Px, Py};
+    }
+    const long double Ax = A.HalfWidth, By = A.HalfHeight;
     const long double Dx = (long double)X - A.CentreX, Dy = (long double)Y - A.CentreY;
-    if (Dx == 0 && Dy == 0)
-        return {false, 0, 0};
-    if (A.Ellipse) {
-        const long double Ex = Dx / A.HalfWidth, Ey = Dy / A.HalfHeight, Scale = 1 / std::sqrt(Ex * Ex + Ey * Ey);
-        // The place depends on the direction alone: Place's own arithmetic, so that a point on a border marker's
-        // point has its place exactly.
-        return {true, std::hypot(A.CentreX + Scale * Dx - X, A.CentreY + Scale * Dy - Y), B.Place(X, Y)};
-    }
-    // The side the ray meets, its coordinate exactly.
-    const long double Sx = Dx != 0 ? A.HalfWidth / std::fabs(Dx) : INFINITY;
-    const long double Sy = Dy != 0 ? A.HalfHeight / std::fabs(Dy) : INFINITY;
-    const long double W = (long double)A.Right - A.Left, H = (long double)A.Bottom - A.Top;
-    long double Bx, By, Place;
-    if (Sx <= Sy) {
-        Bx = Dx > 0 ? A.Right : A.Left;
-        By = Sx == Sy ? (Dy > 0 ? A.Bottom : A.Top) : A.CentreY + Sx * Dy;
-        Place = Dx > 0 ? W + (By - A.Top) : 2 * W + H + ((long double)A.Bottom - By);
+    const long double U = std::fabs(Dx), V = std::fabs(Dy);
+    constexpr long double Quarter = 1.570796326794896619231321691639751442L;
+    // The squared distance from (U, V) to (a cos t, b sin t), and its derivative's half.
+    const auto F = [&](long double T) {
+        const long double Ex = Ax * std::cos(T) - U, Ey = By * std::sin(T) - V;
+        return Ex * Ex + Ey * Ey;
+    };
+    long double T;
+    if (U == 0 && V == 0 && Ax == By) {
+        T = Quarter; // the centre of a circle: every point is as near, the top one wins
     } else {
-        By = Dy > 0 ? A.Bottom : A.Top;
-        Bx = A.CentreX + Sy * Dx;
-        Place = Dy < 0 ? Bx - A.Left : W + H + ((long double)A.Right - Bx);
+        constexpr int Samples = 256;
+        int Best = 0;
+        long double Least = INFINITY;
+        for (int k = 0; k <= Samples; ++k) {
+            const long double Value = F(Quarter * k / Samples);
+            if (Value < Least)
+                Least = Value, Best = k;
+        }
+        long double Low = Quarter * std::max(0, Best - 1) / Samples,
+                    High = Quarter * std::min(Samples, Best + 1) / Samples;
+        const long double Golden = 0.618033988749894848204586834365638118L;
+        long double P = High - Golden * (High - Low), Q = Low + Golden * (High - Low), Fp = F(P), Fq = F(Q);
+        for (int Round = 0; Round < 100 && High - Low > 1e-18L; ++Round) {
+            if (Fp <= Fq) {
+                High = Q, Q = P, Fq = Fp;
+                P = High - Golden * (High - Low), Fp = F(P);
+            } else {
+                Low = P, P = Q, Fp = Fq;
+                Q = Low + Golden * (High - Low), Fq = F(Q);
+            }
+        }
+        T = (Low + High) / 2;
+        // Newton's method on the derivative, where the golden section leaves the flat bottom's rounding.
+        const auto G = [&](long double At) {
+            return (By * By - Ax * Ax) * std::sin(At) * std::cos(At) + Ax * U * std::sin(At) - By * V * std::cos(At);
+        };
+        for (int Round = 0; Round < 6; ++Round) {
+            const long double S = std::sin(T), C = std::cos(T);
+            const long double Slope = (By * By - Ax * Ax) * (C * C - S * S) + Ax * U * C + By * V * S;
+            if (!(Slope > 0))
+                break;
+            const long double Next = std::min(Quarter, std::max(0.0L, T - G(T) / Slope));
+            if (!(std::fabs(G(Next)) < std::fabs(G(T))))
+                break;
+            T = Next;
+        }
+        T = std::min(T, Quarter);
     }
-    const long double Distance = std::hypot(Bx - X, By - Y);
-    if (Distance == 0) { // on the border: Place's own arithmetic, as for a border marker there
-        const long double On = B.Place(X, Y);
-        if (!std::isnan(On))
-            return {true, 0, On};
-    }
-    if (Place < 0)
-        Place += B.Length;
-    if (Place >= B.Length)
-        Place -= B.Length;
-    return {true, Distance, std::max(0.0L, Place)};
+    const long double Fx = Ax * std::cos(T), Fy = By * std::sin(T);
+    // Back to the point's own quadrant; on an axis the mirror image is as near: the top, then the left, wins.
+    const long double Sx = Dx < 0 || (Dx == 0 && Fx > 0) ? -1 : 1, Sy = Dy < 0 || (Dy == 0 && Fy > 0) ? -1 : 1;
+    const long double Px = A.CentreX + Sx * Fx, Py = A.CentreY + Sy * Fy;
+    return {std::sqrt(F(T)), B.PlaceOfAngle(std::atan2(Sy * std::sin(T), Sx * std::cos(T))), Px, Py};
 }
 
 WithinTally& WithinTally::operator+=(const WithinTally& O)
@@ -430,12 +471,6 @@ std::string WithinTally::Text() const
         " layouts with an unclear order, not checked; the solver took at most " + N(MaxIterations) + " iterations";
 }
 
-namespace {
-
-enum class Fit { No, Edge, Yes };
-
-// The border markers in priority order: higher priority first (NULL: the
-// nearer first), NaN last, ties to the lower index.
 std::vector<size_t> PriorityOrder(const Layout& L, std::vector<size_t> Order)
 {
     auto Rank = [&](size_t i) {
@@ -451,9 +486,8 @@ bool ByPlace(const Member& A, const Member& B)
     return std::make_pair(A.Place, A.Index) < std::make_pair(B.Place, B.Index);
 }
 
-// The obstacles of a layout: surely (at most the gap from the border, by more
-// than 1e-9 px, or on it), and either way (within 1e-9 px of the gap).
-void ObstaclesOf(const WithinLayout& In, const BorderModel& B, std::vector<Member>& Sure, std::vector<Member>& Either)
+void ObstaclesOf(const WithinLayout& In, const BorderModel& B, const std::vector<long double>& Reach,
+                 std::vector<Member>& Sure, std::vector<Member>& Either, long double Window)
 {
     const Layout& L = In.Base;
     if (!(In.Flags & PW_MARKER_SPREAD_CLEAR_OF_ON_SCREEN))
@@ -462,15 +496,30 @@ void ObstaclesOf(const WithinLayout& In, const BorderModel& B, std::vector<Membe
         const pw_marker& M = L.Markers[i];
         if (M.state != PW_MARKER_ON_SCREEN || !std::isfinite(M.x) || !std::isfinite(M.y))
             continue;
-        const RayPoint R = BorderPointOnRay(B, M.x, M.y);
-        if (!R.Exists)
-            continue;
-        if (R.Distance == 0 || R.Distance < L.Gap - 1e-9L)
-            Sure.push_back({R.Place, i, true});
-        else if (R.Distance <= L.Gap + 1e-9L)
-            Either.push_back({R.Place, i, true});
+        const NearPoint P = NearestBorderPoint(B, M.x, M.y);
+        const long double Within = Reach.empty() ? L.Gap : Reach[i];
+        if (P.Distance == 0 || P.Distance < Within - Window)
+            Sure.push_back({P.Place, i, true});
+        else if (P.Distance <= Within + Window)
+            Either.push_back({P.Place, i, true});
     }
 }
+
+bool OrderUnclear(const BorderModel& B, const std::vector<Member>& Obstacles, const std::vector<size_t>& Border,
+                  const std::vector<long double>& Before)
+{
+    for (const Member& O : Obstacles)
+        for (const size_t i : Border) {
+            const long double Apart = B.Apart(O.Place, Before[i]);
+            if ((Apart > 0 || B.A.Ellipse) && Apart <= 1e-9L)
+                return true;
+        }
+    return false;
+}
+
+namespace {
+
+enum class Fit { No, Edge, Yes };
 
 // One layout's check, with the obstacles taken as given.
 struct Check {
@@ -481,6 +530,8 @@ struct Check {
     std::vector<long double> Before; // their places (NaN for the others)
     long double Gap, MaxMove, Slack;
     WithinTally Tally;
+    const Pulls* Pull = nullptr;               // towards where the markers were drawn, if any
+    std::vector<long double>* Model = nullptr; // the model's positions, when asked for
 
     const pw_marker& Was(size_t i) const { return In.Base.Markers[i]; }
     const pw_marker& Is(size_t i) const { return Out.Markers[i]; }
@@ -575,19 +626,59 @@ struct Check {
             if (FitOf(Trial) == Fit::Yes)
                 return Name(i) + " could join the obstacles";
         }
-        const size_t First = Order[0];
+        const std::string Why = ShownWhereItWas(Order[0], Order);
+        if (!Why.empty())
+            return "none could join, but " + Why;
+        ++Tally.NoneCouldJoin;
+        Tally.Shown += 1;
+        Tally.Hidden += Order.size() - 1;
+        return "";
+    }
+
+    // `First` shown where it was, and the others of `Order` hidden behind it.
+    std::string ShownWhereItWas(size_t First, const std::vector<size_t>& Order) const
+    {
         if (!SameBits(Was(First), Is(First)) || Out.ShownAs[First] != First)
-            return "none could join, but the first in priority order, " + Name(First) + ", was changed";
+            return "the first, " + Name(First) + ", was changed";
         for (const size_t i : Order)
             if (i != First &&
                 (Is(i).state != PW_MARKER_HIDDEN || Bits(Is(i).angle) != Bits(Was(i).angle) ||
                  Bits(Is(i).distance) != Bits(Was(i).distance) || Out.ShownAs[i] != First ||
                  Bits(Is(i).x) != Bits(Is(First).x) || Bits(Is(i).y) != Bits(Is(First).y)))
-                return "none could join, but " + Name(i) + " is not hidden behind the first, " + Name(First);
-        ++Tally.NoneCouldJoin;
-        Tally.Shown += 1;
-        Tally.Hidden += Order.size() - 1;
+                return Name(i) + " is not hidden behind the first, " + Name(First);
         return "";
+    }
+
+    // The least-squares positions of the rows' variables, with the pull if
+    // there is one: sum w (t - c)^2, w = 1 + pull weight and c = s + weight o / w
+    // (the same minimiser as sum (t - s)^2 + weight (t - s - o)^2), solved as
+    // the unweighted problem in u = sqrt(w) t, whose rows are scaled to match.
+    LeastMoves Solve(const std::vector<Row>& Rows, const std::vector<long double>& Places,
+                     const std::vector<long double>& Start, const std::vector<size_t>& Who, std::string& Kkt) const
+    {
+        const long double Tolerance = 1e-7L * (1 + B.Length);
+        if (!Pull) {
+            LeastMoves Best = SolveLeastMoves(Rows, Places, Start);
+            Kkt = KktFault(Rows, Places, Best, Tolerance);
+            return Best;
+        }
+        const size_t N = Places.size();
+        std::vector<long double> Root(N), Targets(N), From(N);
+        for (size_t v = 0; v < N; ++v) {
+            const long double W = Pull->Weight[Who[v]];
+            Root[v] = std::sqrt(1 + W);
+            Targets[v] = Root[v] * (Places[v] + W * Pull->Offset[Who[v]] / (1 + W));
+            From[v] = Root[v] * Start[v];
+        }
+        std::vector<Row> Scaled = Rows;
+        for (Row& R : Scaled)
+            for (int t = 0; t < R.Terms; ++t)
+                R.Coef[t] /= Root[R.Var[t]];
+        LeastMoves Best = SolveLeastMoves(Scaled, Targets, From);
+        Kkt = KktFault(Scaled, Targets, Best, Tolerance);
+        for (size_t v = 0; v < N; ++v)
+            Best.T[v] /= Root[v];
+        return Best;
     }
 
     // The shown markers against the model's least-squares layout of the members.
@@ -602,8 +693,13 @@ struct Check {
             if (!Feasible(Rows, Places.size(), &Start))
                 return "the model: the members shown have no layout";
         }
-        const LeastMoves Best = SolveLeastMoves(Rows, Places, Start);
-        const std::string Kkt = KktFault(Rows, Places, Best, 1e-7L * (1 + Length));
+        const size_t N = Places.size();
+        std::vector<size_t> Who(N), VarOf(Members.size(), SIZE_MAX);
+        for (size_t k = 0, v = 0; k < Members.size(); ++k)
+            if (!Members[k].Obstacle)
+                VarOf[k] = v, Who[v++] = Members[k].Index;
+        std::string Kkt;
+        const LeastMoves Best = Solve(Rows, Places, Start, Who, Kkt);
         if (!Kkt.empty())
             return "the model's solver: " + Kkt;
         Tally.MaxIterations = std::max<uint64_t>(Tally.MaxIterations, Best.Iterations);
@@ -612,14 +708,14 @@ struct Check {
                 ++Tally.BoundByMaxMove;
                 break;
             }
+        if (Model) {
+            Model->assign(L.Markers.size(), NAN);
+            for (size_t v = 0; v < N; ++v)
+                (*Model)[Who[v]] = Best.T[v];
+        }
 
         // Each shown marker's place, unwrapped next to the model's; a run of
         // equal places (within 1e-9 px) may come in either order.
-        const size_t N = Places.size();
-        std::vector<size_t> Who(N), VarOf(Members.size(), SIZE_MAX);
-        for (size_t k = 0, v = 0; k < Members.size(); ++k)
-            if (!Members[k].Obstacle)
-                VarOf[k] = v, Who[v++] = Members[k].Index;
         std::vector<long double> U(N);
         for (size_t v = 0; v < N; ++v) {
             const size_t i = Who[v];
@@ -715,14 +811,10 @@ struct Check {
 
     std::string Run(const std::vector<Member>& Obstacles)
     {
-        for (const Member& O : Obstacles)
-            for (const size_t i : Border) {
-                const long double Apart = B.Apart(O.Place, Before[i]);
-                if (Apart > 0 && Apart <= 1e-9L) {
-                    ++Tally.OrderUnclear;
-                    return "";
-                }
-            }
+        if (OrderUnclear(B, Obstacles, Border, Before)) {
+            ++Tally.OrderUnclear;
+            return "";
+        }
         const std::vector<size_t> Order = PriorityOrder(In.Base, Border);
         const WithinTally Saved = Tally;
         std::string Why = Walk(Obstacles, Order);
@@ -781,7 +873,7 @@ std::string WithinFault(const WithinLayout& In, const Spread& Out, const BorderM
 
     // The obstacles, and those within 1e-9 px of the gap, which may go either way.
     std::vector<Member> Sure, Either;
-    ObstaclesOf(In, B, Sure, Either);
+    ObstaclesOf(In, B, {}, Sure, Either);
     C.Tally.WithObstacles = !Sure.empty() || !Either.empty();
     C.Tally.Obstacles = Sure.size();
     C.Tally.ObstaclesEitherWay = Either.size();
@@ -810,6 +902,25 @@ std::string WithinFault(const WithinLayout& In, const Spread& Out, const BorderM
     return First;
 }
 
+std::string LayoutFault(const WithinLayout& In, const Spread& Out, const BorderModel& B,
+                        const std::vector<size_t>& Border, const std::vector<long double>& Before,
+                        const std::vector<Member>& Members, long double Slack, const Pulls* Pull, WithinTally& Tally,
+                        std::vector<long double>* Model)
+{
+    Check C{In, Out, B, Border, Before, In.Base.Gap, In.MaxMove, Slack, {}, Pull, Model};
+    C.Tally.Layouts = 1;
+    std::string Why = C.Positions(Members);
+    Tally += C.Tally;
+    return Why;
+}
+
+std::string ShownWhereItWasFault(const WithinLayout& In, const Spread& Out, const BorderModel& B,
+                                 const std::vector<long double>& Before, size_t First, const std::vector<size_t>& Order)
+{
+    const Check C{In, Out, B, {}, Before, In.Base.Gap, In.MaxMove, 0, {}};
+    return C.ShownWhereItWas(First, Order);
+}
+
 WithinAnswer ModelWithin(const WithinLayout& In, const BorderModel& B)
 {
     const Layout& L = In.Base;
@@ -825,7 +936,7 @@ WithinAnswer ModelWithin(const WithinLayout& In, const BorderModel& B)
     if (B.Degenerate() || Border.empty())
         return Out;
     std::vector<Member> Members, Either;
-    ObstaclesOf(In, B, Members, Either);
+    ObstaclesOf(In, B, {}, Members, Either);
     Members.insert(Members.end(), Either.begin(), Either.end());
     std::sort(Members.begin(), Members.end(), ByPlace);
     const long double MaxMove = In.MaxMove;
@@ -862,14 +973,6 @@ namespace {
 
 constexpr double Pi = 3.14159265358979323846;
 
-// The border marker pw_marker_place gives a target in the screen direction (Dx, Dy), y down.
-pw_marker Toward(const pw_marker_frame& Frame, double Dx, double Dy)
-{
-    const float Identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    const float Target[3] = {static_cast<float>(Dx), static_cast<float>(-Dy), -10};
-    return pw_marker_place(Identity, nullptr, Target, &Frame);
-}
-
 // An on-screen marker at (X, Y).
 pw_marker OnScreen(Random& R, double X, double Y)
 {
@@ -886,6 +989,13 @@ size_t BorderCount(const Layout& L)
 }
 
 } // namespace
+
+pw_marker BorderMarkerToward(const pw_marker_frame& Frame, double Dx, double Dy)
+{
+    const float Identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const float Target[3] = {static_cast<float>(Dx), static_cast<float>(-Dy), -10};
+    return pw_marker_place(Identity, nullptr, Target, &Frame);
+}
 
 WithinLayout MakeWithinLayout(uint64_t Seed)
 {
@@ -914,7 +1024,7 @@ WithinLayout MakeWithinLayout(uint64_t Seed)
         for (size_t i = 0; i < Count; ++i) {
             const size_t c = R.Next() % 8;
             const double Angle = Centre[c] + Width[c] * R.In(-0.5, 0.5);
-            pw_marker M = Toward(F, std::cos(Angle), std::sin(Angle));
+            pw_marker M = BorderMarkerToward(F, std::cos(Angle), std::sin(Angle));
             M.distance = static_cast<float>(R.In(1, 100));
             M.state = R.OneIn(3) ? PW_MARKER_BEHIND : M.state;
             L.Markers.push_back(M);
@@ -944,7 +1054,7 @@ WithinLayout MakeWithinLayout(uint64_t Seed)
         if (R.OneIn(8))
             return Border[R.Next() % Border.size()];
         const double Angle = R.In(-Pi, Pi);
-        const pw_marker M = Toward(F, std::cos(Angle), std::sin(Angle));
+        const pw_marker M = BorderMarkerToward(F, std::cos(Angle), std::sin(Angle));
         return std::make_pair(static_cast<double>(M.x), static_cast<double>(M.y));
     };
     // A point Along the way from the border point towards the centre (negative: past the border).
@@ -957,7 +1067,7 @@ WithinLayout MakeWithinLayout(uint64_t Seed)
     const size_t Obstacles = R.OneIn(5) || Border.empty() ? 0 : R.OneIn(2) ? 1 + R.Next() % 3 : 4 + R.Next() % 7;
     for (size_t o = 0; o < Obstacles; ++o) {
         std::pair<double, double> P;
-        switch (R.Next() % 20) {
+        switch (R.Next() % 21) {
         case 0:
         case 1:
         case 2:
@@ -969,7 +1079,7 @@ WithinLayout MakeWithinLayout(uint64_t Seed)
             if (R.OneIn(4)) {
                 P = {Sx < 0 ? A.Left : A.Right, Sy < 0 ? A.Top : A.Bottom};
             } else {
-                const pw_marker M = Toward(F, Sx * A.CornerWidth, Sy * A.CornerHeight);
+                const pw_marker M = BorderMarkerToward(F, Sx * A.CornerWidth, Sy * A.CornerHeight);
                 P = {M.x, M.y};
             }
             break;
@@ -979,6 +1089,18 @@ WithinLayout MakeWithinLayout(uint64_t Seed)
         case 8: P = Pulled(OnBorder(), Gap * R.In(1.02, 3)); break;  // beyond the gap
         case 9: P = Pulled(OnBorder(), -Gap * R.In(0, 0.98)); break; // past the border, within the gap
         case 10: P = {A.CentreX, A.CentreY}; break;
+        case 11: { // where two border points are as near: a corner's diagonal, an axis of the ellipse
+            const double Along = R.In(-1, 1);
+            const bool Across = R.OneIn(2);
+            if (A.Ellipse) {
+                P = Across ? std::make_pair(A.CentreX + Along * A.HalfWidth, A.CentreY)
+                           : std::make_pair(A.CentreX, A.CentreY + Along * A.HalfHeight);
+            } else {
+                const float In = static_cast<float>(Gap * R.In(0, 1.2));
+                P = {Across ? A.Left + In : A.Right - In, R.OneIn(2) ? A.Top + In : A.Bottom - In};
+            }
+            break;
+        }
         default: P = Pulled(OnBorder(), Gap * R.In(0, 0.98)); break; // inside, within the gap
         }
         Insert(OnScreen(R, P.first, P.second));
@@ -1017,36 +1139,15 @@ WithinLayout MakeWithinLayout(uint64_t Seed)
 uint64_t CheckWithinLayouts(uint64_t First, uint64_t Count, unsigned Threads, std::vector<std::string>& Examples,
                             WithinTally& Tally)
 {
-    std::mutex Lock;
-    uint64_t Failed = 0;
-    std::vector<std::thread> Workers;
-    for (unsigned T = 0; T < Threads; ++T)
-        Workers.emplace_back([&, T] {
-            const uint64_t From = First + Count * T / Threads, To = First + Count * (T + 1) / Threads;
-            std::unique_ptr<BorderModel> Model;
-            pw_marker_frame ModelFrame{};
-            uint64_t MyFailed = 0;
-            WithinTally MyTally;
-            for (uint64_t Seed = From; Seed < To; ++Seed) {
-                const WithinLayout L = MakeWithinLayout(Seed);
-                if (!Model || !SameFrame(ModelFrame, L.Base.Frame)) {
-                    Model = std::make_unique<BorderModel>(L.Base.Frame);
-                    ModelFrame = L.Base.Frame;
-                }
-                const std::string Why = WithinFault(L, RunWithin(L), *Model, MyTally);
-                if (!Why.empty() && MyFailed++ < 3) {
-                    std::lock_guard<std::mutex> Hold(Lock);
-                    Examples.push_back(L.Base.Name + " (gap " + std::to_string(L.Base.Gap) + ", max_move " +
-                                       std::to_string(L.MaxMove) + ", flags " + std::to_string(L.Flags) + "): " + Why);
-                }
-            }
-            std::lock_guard<std::mutex> Hold(Lock);
-            Failed += MyFailed;
-            Tally += MyTally;
-        });
-    for (std::thread& W : Workers)
-        W.join();
-    return Failed;
+    return CheckSeeds(First, Count, Threads, Examples, Tally,
+                      [](uint64_t Seed, FrameModels& Models, WithinTally& Mine) -> std::string {
+                          const WithinLayout L = MakeWithinLayout(Seed);
+                          const std::string Why = WithinFault(L, RunWithin(L), Models.Of(L.Base.Frame), Mine);
+                          if (Why.empty())
+                              return "";
+                          return L.Base.Name + " (gap " + std::to_string(L.Base.Gap) + ", max_move " +
+                              std::to_string(L.MaxMove) + ", flags " + std::to_string(L.Flags) + "): " + Why;
+                      });
 }
 
 } // namespace marker_test

@@ -1,12 +1,14 @@
 // pw_marker_spread_within through its C interface: each unusable argument,
-// obstacles on the border, at the centre, at a corner and at the gap exactly,
-// border markers with a point that is not finite, hand-worked HUD cases,
-// pw_marker_spread's bits without limits, the model's solver against brute
-// force over active sets, and a few thousand seeded layouts against the model
-// (tests/exhaustive has the long run).
+// obstacles on the border, at the centre, at a corner, at their nearest border
+// point and at the gap exactly, border markers with a point that is not
+// finite, hand-worked HUD cases, pw_marker_spread's bits without limits, the
+// model's solver against brute force over active sets, its nearest point by
+// hand and against a dense search, and a few thousand seeded layouts against
+// the model (tests/exhaustive has the long run).
 #include "tests/marker/seeded_random.h"
 #include "tests/marker/spread_layouts.h"
 #include "tests/marker/spread_model.h"
+#include "tests/marker/unusable_calls.h"
 #include "tests/marker/within_model.h"
 
 #include <pathwick/marker.h>
@@ -18,7 +20,6 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -224,25 +225,108 @@ TEST(MarkerWithinModel, TheSolverHoldsItsCertificateOnLargerProblems)
     EXPECT_EQ(Solved, 300U);
 }
 
-TEST(MarkerWithinModel, TheBorderPointOnTheRay)
+// The nearest border point by hand: on the rectangle the nearest side's
+// foot, ties (a diagonal, the centre) to the point nearer the top, then the
+// left; outside the inner area the rectangle's nearest point; on the ellipse
+// the minor axis's end for a point on that axis, the major axis's end past
+// its centre of curvature, the top one of two at the centre.
+TEST(MarkerWithinModel, TheNearestBorderPointByHand)
 {
-    const BorderModel B(Box);
-    // Not the nearest border point: the right side is 5 away, the ray meets it 6.155 away.
-    const RayPoint Corner = BorderPointOnRay(B, 395, 10);
-    const long double Scale = 200.0L / 195;
-    EXPECT_NEAR(static_cast<double>(Corner.Distance), static_cast<double>((Scale - 1) * std::hypot(195.0L, 140.0L)),
-                1e-12);
-    EXPECT_NEAR(static_cast<double>(Corner.Place), static_cast<double>(400 + (150 - Scale * 140)), 1e-12);
-    EXPECT_EQ(BorderPointOnRay(B, 400, 0).Distance, 0); // a corner, exactly
-    EXPECT_EQ(BorderPointOnRay(B, 400, 0).Place, 400);
-    EXPECT_EQ(BorderPointOnRay(B, 0, 0).Place, 0);
-    EXPECT_EQ(BorderPointOnRay(B, 200, 20).Distance, 20);
-    EXPECT_EQ(BorderPointOnRay(B, 100, 300).Place, 1000);
-    EXPECT_FALSE(BorderPointOnRay(B, 200, 150).Exists);
-    const pw_marker_frame Oval = {400, 300, 10, 10, 10, 10, PW_MARKER_ELLIPSE};
+    struct Case {
+        pw_marker_frame Frame;
+        float X, Y;
+        double Distance, Px, Py; // the nearest point
+    };
+    const pw_marker_frame Tall = {300, 400, 0, 0, 0, 0, PW_MARKER_RECTANGLE};
+    const pw_marker_frame Inset = {400, 300, 50, 50, 50, 50, PW_MARKER_RECTANGLE};
+    const pw_marker_frame Oval = {400, 300, 10, 10, 10, 10, PW_MARKER_ELLIPSE}; // semi-axes 190 and 140
+    const pw_marker_frame Upright = {300, 400, 0, 0, 0, 0, PW_MARKER_ELLIPSE};
+    const pw_marker_frame Circle = {300, 300, 0, 0, 0, 0, PW_MARKER_ELLIPSE};
+    const Case Cases[] = {
+        {Box, 395, 10, 5, 400, 10},    // the right side, not the ray's point (6.155 away)
+        {Box, 400, 0, 0, 400, 0},      // a corner, exactly
+        {Box, 0, 0, 0, 0, 0},          // the start
+        {Box, 200, 20, 20, 200, 0},    // the top
+        {Box, 100, 300, 0, 100, 300},  // on the bottom
+        {Box, 200, 150, 150, 200, 0},  // the centre: top and bottom as near, the top wins
+        {Box, 390, 10, 10, 390, 0},    // a diagonal: the top before the right
+        {Box, 10, 290, 10, 0, 290},    // the left before the bottom
+        {Box, 390, 290, 10, 400, 290}, // the right before the bottom
+        {Box, 10, 10, 10, 10, 0},      // the top before the left
+        {Tall, 150, 200, 150, 0, 200}, // the centre: left and right as near, the left wins
+        {Inset, 20, 240, 30, 50, 240}, // outside the inner area
+        {Inset, 20, 20, 30 * std::sqrt(2.0), 50, 50},
+        {Oval, 200, 50, 40, 200, 10},   // the minor axis
+        {Oval, 200, 150, 140, 200, 10}, // the centre
+        {Oval, 300, 150, 90, 390, 150}, // the major axis past the centre of curvature: its end
+        {Oval, 50, 150, 40, 10, 150},
+        {Upright, 150, 200, 150, 0, 200}, // the centre of an upright ellipse: the left
+        {Circle, 150, 150, 150, 150, 0},  // the centre of a circle: the top
+        {Circle, 150 + 30, 150 + 40, 100, 150 + 90, 150 + 120},
+    };
+    for (const Case& C : Cases) {
+        const BorderModel B(C.Frame);
+        const NearPoint P = NearestBorderPoint(B, C.X, C.Y);
+        const std::string Name = "(" + std::to_string(C.X) + ", " + std::to_string(C.Y) + ") on a " +
+            (C.Frame.shape ? "ellipse" : "rectangle") + " of " + std::to_string(C.Frame.width) + " by " +
+            std::to_string(C.Frame.height);
+        EXPECT_NEAR(static_cast<double>(P.Distance), C.Distance, 1e-9) << Name;
+        EXPECT_NEAR(static_cast<double>(P.X), C.Px, 1e-6) << Name;
+        EXPECT_NEAR(static_cast<double>(P.Y), C.Py, 1e-6) << Name;
+        const float Fx = static_cast<float>(C.Px), Fy = static_cast<float>(C.Py);
+        if (Fx == C.Px && Fy == C.Py) {
+            EXPECT_NEAR(static_cast<double>(P.Place), static_cast<double>(B.Place(Fx, Fy)), 1e-9) << Name;
+        }
+    }
+    // On the major axis short of the centre of curvature, two points are as near: the top one.
     const BorderModel E(Oval);
-    EXPECT_NEAR(static_cast<double>(BorderPointOnRay(E, 200, 50).Distance), 40, 1e-12);
-    EXPECT_EQ(BorderPointOnRay(E, 200, 50).Place, E.Place(200, 10));
+    const NearPoint Axis = NearestBorderPoint(E, 220, 150);
+    const long double C = 190.0L * 20 / (190.0L * 190 - 140.0L * 140); // the cosine of its angle
+    EXPECT_NEAR(static_cast<double>(Axis.X), static_cast<double>(200 + 190 * C), 1e-6);
+    EXPECT_NEAR(static_cast<double>(Axis.Y), static_cast<double>(150 - 140 * std::sqrt(1 - C * C)), 1e-6);
+}
+
+// The nearest point on ellipses from round to flat, against the best of a
+// dense sampling of the whole curve (which it can never be farther than),
+// for points inside, outside, on the axes and at the centre; on an axis the
+// tie goes to the top, then the left.
+TEST(MarkerWithinModel, TheNearestPointOnTheEllipseAgreesWithADenseSearch)
+{
+    const pw_marker_frame Frames[] = {{300, 300, 0, 0, 0, 0, PW_MARKER_ELLIPSE},
+                                      {1280, 720, 20, 10, 20, 30, PW_MARKER_ELLIPSE},
+                                      {390, 844, 0, 40, 0, 30, PW_MARKER_ELLIPSE},
+                                      {2000, 60, 0, 0, 0, 0, PW_MARKER_ELLIPSE}};
+    constexpr size_t Samples = size_t{1} << 18;
+    for (const pw_marker_frame& F : Frames) {
+        const BorderModel B(F);
+        const InnerArea& A = B.A;
+        Random R{static_cast<uint64_t>(F.width * 7 + F.height)};
+        for (int Point = 0; Point < 60; ++Point) {
+            double X = A.CentreX + A.HalfWidth * R.In(-1.3, 1.3), Y = A.CentreY + A.HalfHeight * R.In(-1.3, 1.3);
+            if (Point % 5 == 1)
+                Y = A.CentreY;
+            if (Point % 5 == 2)
+                X = A.CentreX;
+            const float Fx = static_cast<float>(X), Fy = static_cast<float>(Y);
+            const NearPoint P = NearestBorderPoint(B, Fx, Fy);
+            double Best = INFINITY, Bx = 0, By = 0;
+            for (size_t k = 0; k < Samples; ++k) {
+                const double T = 2 * 3.14159265358979323846 * static_cast<double>(k) / Samples;
+                const double Qx = A.CentreX + A.HalfWidth * std::cos(T), Qy = A.CentreY + A.HalfHeight * std::sin(T);
+                const double D = std::hypot(Qx - Fx, Qy - Fy);
+                if (D < Best - 1e-9 || (D <= Best + 1e-9 && (Qy < By - 1e-6 || (Qy <= By + 1e-6 && Qx < Bx))))
+                    Best = D, Bx = Qx, By = Qy;
+            }
+            const std::string Name = "(" + std::to_string(Fx) + ", " + std::to_string(Fy) + ")";
+            EXPECT_LE(static_cast<double>(P.Distance), Best + 1e-9) << Name;
+            EXPECT_GE(static_cast<double>(P.Distance), Best - 1e-3) << Name;
+            EXPECT_NEAR(static_cast<double>(P.X), Bx, 0.5) << Name;
+            EXPECT_NEAR(static_cast<double>(P.Y), By, 0.5) << Name;
+            const long double Ex = (P.X - A.CentreX) / A.HalfWidth, Ey = (P.Y - A.CentreY) / A.HalfHeight;
+            EXPECT_NEAR(static_cast<double>(Ex * Ex + Ey * Ey), 1, 1e-12) << Name;
+            EXPECT_NEAR(static_cast<double>(B.Apart(P.Place, B.PlaceOfAngle(std::atan2(Ey, Ex)))), 0, 1e-9) << Name;
+        }
+    }
 }
 
 // The check itself: the library's answers on seeded layouts, each made
@@ -258,8 +342,8 @@ TEST(MarkerWithinModel, TheCheckFindsWrongAnswers)
         const BorderModel B(L.Base.Frame);
         const Spread Right = RunWithin(L);
         WithinTally Tally;
-        if (!WithinFault(L, Right, B, Tally).empty())
-            continue; // the library's own answer is wrong here: nothing to learn
+        if (!WithinFault(L, Right, B, Tally).empty() || Tally.OrderUnclear > 0)
+            continue; // the library's own answer is wrong here, or not judged: nothing to learn
         std::vector<size_t> Shown, Hidden;
         for (size_t i = 0; i < Right.Markers.size(); ++i) {
             if (!OnTheBorder(L.Base.Markers[i]) || !std::isfinite(L.Base.Markers[i].x) ||
@@ -326,44 +410,16 @@ TEST(MarkerWithin, UnusableArgumentsChangeNothing)
     const Layout& Base = NamedLayout("more markers than fit, priorities with ties and NaN");
     std::vector<pw_marker> Given = Base.Markers;
     Given.push_back(On(200, 3)); // an obstacle, which must not change either
-    struct Call {
-        pw_marker_frame Frame;
-        const pw_marker_frame* FramePointer;
-        float Gap, MaxMove;
-        unsigned Flags;
-        pw_marker* Markers;
-        size_t Count;
-        void* Work;
-        size_t WorkSize;
-    };
-    const std::map<std::string, std::function<void(Call&)>> Unusable = {
-        {"frame NULL", [](Call& C) { C.FramePointer = nullptr; }},
-        {"width 0", [](Call& C) { C.Frame.width = 0; }},
-        {"height NaN", [](Call& C) { C.Frame.height = NAN; }},
-        {"width infinite", [](Call& C) { C.Frame.width = INFINITY; }},
-        {"no shape", [](Call& C) { C.Frame.shape = static_cast<pw_marker_shape>(2); }},
-        {"markers NULL with a count", [](Call& C) { C.Markers = nullptr; }},
-        {"gap negative", [](Call& C) { C.Gap = -1; }},
-        {"gap NaN", [](Call& C) { C.Gap = NAN; }},
-        {"gap infinite", [](Call& C) { C.Gap = INFINITY; }},
-        {"max_move NaN", [](Call& C) { C.MaxMove = NAN; }},
-        {"max_move negative", [](Call& C) { C.MaxMove = -1; }},
-        {"max_move the least negative float", [](Call& C) { C.MaxMove = -FLT_TRUE_MIN; }},
-        {"max_move minus infinity", [](Call& C) { C.MaxMove = -INFINITY; }},
-        {"an unknown flag", [](Call& C) { C.Flags = 2; }},
-        {"the top flag bit beside the known one", [](Call& C) { C.Flags = Clear | 0x80000000U; }},
-        {"work NULL", [](Call& C) { C.Work = nullptr; }},
-        {"work one byte short", [](Call& C) { --C.WorkSize; }},
-        {"a count no work can hold", [](Call& C) { C.Count = SIZE_MAX, C.WorkSize = SIZE_MAX; }},
-    };
     EXPECT_EQ(pw_marker_spread_within_work_size(SIZE_MAX), SIZE_MAX);
     std::vector<unsigned char> Work(pw_marker_spread_within_work_size(Given.size()));
     std::vector<float> Priority = Base.Priority;
     Priority.push_back(3);
-    for (const auto& [Name, Change] : Unusable) {
+    for (const auto& [Name, Change] : WithinUnusableRows()) {
         std::vector<pw_marker> Markers = Given;
         std::vector<size_t> ShownAs(Markers.size(), 77);
-        Call C{Base.Frame, nullptr, Base.Gap, 40, Clear, Markers.data(), Markers.size(), Work.data(), Work.size()};
+        UnusableCall C{
+            Base.Frame, nullptr, Base.Gap, 40, Clear, Markers.data(), Markers.size(), Work.data(), Work.size(),
+            false,      0,       0,        0,  0,     nullptr};
         C.FramePointer = &C.Frame;
         Change(C);
         EXPECT_EQ(pw_marker_spread_within(C.FramePointer, C.Gap, C.MaxMove, C.Flags, C.Markers, C.Count,
@@ -437,8 +493,7 @@ TEST(MarkerWithin, WithNoLimitAndNoObstaclesTheSpreadsBits)
         bool Near = false;
         for (const pw_marker& M : L.Markers)
             if (M.state == PW_MARKER_ON_SCREEN) {
-                const RayPoint R = BorderPointOnRay(B, M.x, M.y);
-                Near = Near || (R.Exists && R.Distance <= L.Gap + 1e-6L);
+                Near = Near || NearestBorderPoint(B, M.x, M.y).Distance <= L.Gap + 1e-6L;
             }
         if (!Near) {
             ExpectTheSpreadsBits(Flag);
@@ -482,40 +537,49 @@ TEST(MarkerWithin, AnObstacleAtACorner)
     EXPECT_NEAR(S.Markers[2].y, 20, 1e-3);
 }
 
-// A marker at the inner centre is never an obstacle, whatever the gap.
-TEST(MarkerWithin, TheCentreIsNeverAnObstacle)
+// A marker at the inner centre is an obstacle once the gap reaches the
+// nearest side, at the top one of two: the marker at 250 on the top side
+// keeps the gap after it, at 360 (with the bottom's point, 900, it would
+// stay). On the ellipse it moves too.
+TEST(MarkerWithin, TheCentreIsAnObstacleAtTheTop)
 {
     for (const pw_marker_frame& F : {Box, pw_marker_frame{400, 300, 0, 0, 0, 0, PW_MARKER_ELLIPSE}}) {
-        const WithinLayout L = Within("centre", F, 200, INFINITY, Clear,
-                                      {Off(200, 0), On(200, 150), F.shape ? Toward(F, 1, 0.2) : Off(400, 170)});
+        const BorderModel B(F);
+        const pw_marker Marker = F.shape ? Toward(F, 0.2, -1) : Off(250, 0);
+        const WithinLayout L = Within("centre", F, 160, INFINITY, Clear, {Marker, On(200, 150)});
         const Spread S = RunWithin(L);
         EXPECT_EQ(Fault(L, S), "") << F.shape;
-        WithinLayout Unflagged = L;
-        Unflagged.Flags = 0;
-        const Spread U = RunWithin(Unflagged);
-        for (size_t i = 0; i < 3; ++i)
-            EXPECT_TRUE(SameBits(S.Markers[i], U.Markers[i]) && S.ShownAs[i] == U.ShownAs[i]) << F.shape << ", " << i;
+        EXPECT_NEAR(static_cast<double>(B.Place(S.Markers[0].x, S.Markers[0].y)),
+                    static_cast<double>(NearestBorderPoint(B, 200, 0).Place + 160), 1e-3)
+            << F.shape;
+        WithinLayout Short = L;
+        Short.Base.Gap = 149;
+        const Spread U = RunWithin(Short);
+        EXPECT_TRUE(SameBits(U.Markers[0], Marker)) << F.shape << ": 150 from the border, not an obstacle at 149";
     }
 }
 
-// At most the gap away, straight-line to the border point on the ray: at 20
-// exactly it is an obstacle, at 20.5 not; near a corner the ray's point, not
-// the nearest border point, counts.
-TEST(MarkerWithin, AnObstacleIsAtMostTheGapFromItsRaysBorderPoint)
+// At most the gap away, straight-line to the nearest border point: at 20
+// exactly it is an obstacle, at 20.5 not; near a corner the nearest side
+// counts (not the point on the ray from the centre, 6.155 away), and on a
+// corner's diagonal the top side.
+TEST(MarkerWithin, AnObstacleIsAtMostTheGapFromItsNearestBorderPoint)
 {
     struct Case {
         pw_marker Obstacle, Marker;
         float Gap;
         bool Pushed;
+        double Place; // the obstacle's
     };
     const BorderModel B(Box);
     const Case Cases[] = {
-        {On(200, 20), Off(205, 0), 20, true},
-        {On(200, 20.5F), Off(205, 0), 20, false},
-        {On(200, 19.5F), Off(205, 0), 20, true},
-        {On(395, 10), Off(400, 8), 6, false},   // 5 from the right side, 6.155 from the ray's point
-        {On(395, 10), Off(400, 8), 6.3F, true}, // and so an obstacle at 6.3
-        {On(200, 0), Off(200, 0), 0, true},     // gap 0: on the border, and the marker after it (by index)
+        {On(200, 20), Off(205, 0), 20, true, 200},
+        {On(200, 20.5F), Off(205, 0), 20, false, 200},
+        {On(200, 19.5F), Off(205, 0), 20, true, 200},
+        {On(395, 10), Off(400, 12), 5, true, 410},     // 5 from the right side
+        {On(395, 10), Off(400, 12), 4.9F, false, 410}, // and so not at 4.9
+        {On(390, 10), Off(395, 0), 10, true, 390},     // the diagonal: the top (at 410 the marker would stay)
+        {On(200, 0), Off(200, 0), 0, true, 200},       // gap 0: on the border, and the marker after it (by index)
     };
     for (const Case& C : Cases) {
         const WithinLayout L = Within("at most the gap", Box, C.Gap, INFINITY, Clear, {C.Obstacle, C.Marker});
@@ -523,30 +587,28 @@ TEST(MarkerWithin, AnObstacleIsAtMostTheGapFromItsRaysBorderPoint)
         const std::string Name = "obstacle at (" + std::to_string(C.Obstacle.x) + ", " + std::to_string(C.Obstacle.y) +
             "), gap " + std::to_string(C.Gap);
         EXPECT_EQ(Fault(L, S), "") << Name;
+        EXPECT_EQ(NearestBorderPoint(B, C.Obstacle.x, C.Obstacle.y).Place, C.Place) << Name;
         if (!C.Pushed) { // no obstacle and no limit: pw_marker_spread, which leaves a lone marker as it is
             EXPECT_TRUE(SameBits(S.Markers[1], C.Marker)) << Name;
             continue;
         }
-        const RayPoint R = BorderPointOnRay(B, C.Obstacle.x, C.Obstacle.y);
-        EXPECT_NEAR(static_cast<double>(B.Place(S.Markers[1].x, S.Markers[1].y)), static_cast<double>(R.Place + C.Gap),
-                    1e-3)
-            << Name;
+        EXPECT_NEAR(static_cast<double>(B.Place(S.Markers[1].x, S.Markers[1].y)), C.Place + C.Gap, 1e-3) << Name;
     }
 }
 
 // An on-screen marker outside the inner area (in an inset) is an obstacle at
-// the border point on its ray from the centre, as one inside is: (20, 240) in
-// the inner area [50, 350] x [50, 250] meets the border at (50, 225), place
-// 825, 33.5 px away; the marker at (50, 230), place 820, keeps 40 before it,
-// at place 785: (65, 250). (Not the nearest border point, (50, 240).)
-TEST(MarkerWithin, AnObstacleOutsideTheInnerAreaIsOnItsRayToo)
+// its nearest border point, as one inside is: (20, 240) in the inner area
+// [50, 350] x [50, 250] is 30 px from (50, 240), place 810; the marker at
+// (50, 230), place 820, keeps 40 after it, at place 850: (50, 200). (Not the
+// border point on its ray, (50, 225), place 825, before which it would go.)
+TEST(MarkerWithin, AnObstacleOutsideTheInnerAreaIsAtItsNearestPoint)
 {
     const pw_marker_frame Inset = {400, 300, 50, 50, 50, 50, PW_MARKER_RECTANGLE};
     const WithinLayout L = Within("outside the inner area", Inset, 40, INFINITY, Clear, {On(20, 240), Off(50, 230)});
     const Spread S = RunWithin(L);
     EXPECT_EQ(Fault(L, S), "");
-    EXPECT_NEAR(S.Markers[1].x, 65, 1e-3);
-    EXPECT_EQ(S.Markers[1].y, 250);
+    EXPECT_EQ(S.Markers[1].x, 50);
+    EXPECT_NEAR(S.Markers[1].y, 200, 1e-3);
 }
 
 // A border marker whose x or y is not finite is left as it is; the others spread without it.

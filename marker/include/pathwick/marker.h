@@ -172,8 +172,10 @@ PW_MARKER_API int pw_marker_spread(const pw_marker_frame* frame, float gap, pw_m
  * never moved, hidden or changed. Where two border points are equally near
  * (a point on a corner's diagonal, on an ellipse's axis, at the centre) the
  * one nearer the top wins, then the one nearer the left; on the ellipse the
- * nearest point is found to within 1e-3 px. Two obstacles need no gap
- * between them, across the start of the border neither.
+ * nearest point is found to double precision (within 1e-9 px), so that an
+ * obstacle at a border marker's own point may come just before or after it
+ * whatever their indices. Two obstacles need no gap between them, across the
+ * start of the border neither.
  *
  * Who is shown: the members start as the obstacles; the border markers are
  * taken in priority order (higher `priority` first; NULL: the nearest first,
@@ -233,7 +235,8 @@ PW_MARKER_API int pw_marker_spread_within(const pw_marker_frame* frame, float ga
  *   1. the border markers drawn in the last call (on screen or on the
  *      border), at `gap`;
  *   2. the other border markers, once `hold` seconds have passed since they
- *      were last drawn (or first seen, if never drawn), each only if the
+ *      were last drawn (or first seen, if never drawn: a target seen as NONE
+ *      or at a point that is not finite is seen too), each only if the
  *      members have a layout with `gap + margin` between it and its
  *      neighbours; once in, it is laid out at `gap` like the others. A
  *      target not seen before (an all-zero track) has no wait and needs no
@@ -241,8 +244,11 @@ PW_MARKER_API int pw_marker_spread_within(const pw_marker_frame* frame, float ga
  *      pw_marker_spread_within's.
  * A track's time is the seconds since the call in which its target was
  * first seen or last turned between drawn and not drawn: each call adds `dt`
- * to it (in float, at most FLT_MAX) before it is compared with `hold`, and a
- * call that turns it, or sees it first, sets it to 0. If no border marker is
+ * to it (in float, at most FLT_MAX) before it is compared with `hold` (the
+ * hold has passed when the time is at least `hold`), and a call that turns
+ * it, or sees it first, sets it to 0. A border marker whose point is not
+ * finite is not drawn; one in an inner area with no width or no height is
+ * left where it is, and drawn. If no border marker is
  * shown (none can join, or every one waits), the first of them in that order
  * (tier 1, tier 2, then those that wait, each in priority order) is shown
  * where it was and represents the others. So the layout never turns a marker from drawn to
@@ -255,12 +261,14 @@ PW_MARKER_API int pw_marker_spread_within(const pw_marker_frame* frame, float ga
  * them of (t - s)^2, plus pull (t - s - o)^2 for each one drawn on the border
  * in the last call, o the offset from its place at which it was drawn then,
  * under pw_marker_spread_within's constraints (one solution, found exactly,
- * to 1e-3 px). With `pull` 0 and every track new, the shown set and every
- * bit are pw_marker_spread_within's. A view that stays still keeps its shown
- * set and its places (within 1e-3 px) call after call, whatever `dt`; after
- * motion stops, the markers settle towards the layout without pull, each
- * call's moves (the root of the sum of their squares) no larger than the
- * last's.
+ * to 1e-3 px; o is the move t - s along the border, unwrapped, as the layout
+ * made it). With `pull` 0 and every track new, the shown set and every bit
+ * are pw_marker_spread_within's. A view that has stayed still since its
+ * tracks were new keeps its shown set and its places (within 1e-3 px) call
+ * after call, whatever `dt`. After motion stops, the shown set changes only
+ * where a hold ends, and while it stays the markers settle towards the
+ * layout without pull, each call's moves (the root of the sum of their
+ * squares) no larger than the last's.
  *
  * Unusable, so that it returns 0 and changes nothing, the tracks included:
  * the arguments pw_marker_spread_within refuses (with the options' gap,

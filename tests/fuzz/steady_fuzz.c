@@ -15,7 +15,8 @@
  * again within its hold unless it is the one shown where it was); a first
  * call with every track new the spread within bounds' (its bits with pull
  * 0); a still view keeping its shown set and places; after motion stops,
- * each call's moves no larger than the last's. */
+ * no shown marker hidden, and while the shown set stays, each call's moves
+ * no larger than the last's. */
 #include "tests/fuzz/layout_checks.h"
 
 static Border TheBorder; /* static: its knots are 64 KB */
@@ -160,6 +161,7 @@ int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 
     int Modelled = 0;                   /* whether the last call's places (LastAfter) are known */
     int HaveFirst = 0, FirstPlaced = 0; /* a still view's first answer, and whether its places are known */
+    size_t LastShown = SIZE_MAX;        /* the last call that was not refused (its answer in Previous) */
     double LastMoves = INFINITY;
     for (size_t Call = 0; Call < Calls; ++Call) {
         const int Moving = Call > 0 && Call < StopsAt;
@@ -324,7 +326,19 @@ int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
                     for (size_t r = From; r < K; ++r)
                         Room[r] = Tier == 2 && !Targets[Order[r]].New ? Options.margin : 0;
                 }
-                if (Lone == SIZE_MAX) {
+                /* None could join, so the first in that order is shown where it was: it breaks an obstacle's gap
+                 * there, or none of tiers 1 and 2 fits alone with the obstacles, even with 1e-5 px given. */
+                size_t Shown = 0, Single = SIZE_MAX;
+                for (size_t i = 0; i < Count; ++i)
+                    if (!isnan(C.After[i]))
+                        ++Shown, Single = i;
+                int NoneJoins = Lone != SIZE_MAX;
+                if (!NoneJoins && Shown == 1 && Tier1 + Tier2 > 0 && SameMarker(&Out[Single], &Markers[Single])) {
+                    NoneJoins = 1;
+                    for (size_t r = 0; r < Tier1 + Tier2; ++r)
+                        NoneJoins &= !FitsAlone(&C, Order[r], Room[r], -1e-5);
+                }
+                if (!NoneJoins) {
                     CheckJoins(&C, Order, Room, Tier1 + Tier2, "tier 1 forced out, or tier 2 with the margin");
                     for (size_t r = Tier1 + Tier2; r < K; ++r) {
                         const size_t i = Order[r];
@@ -338,14 +352,14 @@ int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
                                   Call, i, j);
                     }
                 } else {
-                    CHECK(K > 0 && Lone == Order[0],
-                          "call %zu: marker %zu is shown where it was against an obstacle's gap, but %zu is first",
-                          Call, Lone, K ? Order[0] : SIZE_MAX);
+                    CHECK(K > 0 && Single == Order[0],
+                          "call %zu: marker %zu is shown where it was as none could join, but %zu is first", Call,
+                          Single, K ? Order[0] : SIZE_MAX);
                     for (size_t r = 0; r < Tier1 + Tier2; ++r)
                         CHECK(
                             !FitsAlone(&C, Order[r], Room[r], 1e-5),
                             "call %zu: marker %zu is shown where it was against an obstacle's gap, but %zu could join",
-                            Call, Lone, Order[r]);
+                            Call, Single, Order[r]);
                 }
             }
         }
@@ -396,6 +410,13 @@ int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
         } else {
             LastMoves = Call >= StopsAt ? INFINITY : LastMoves;
         }
+        /* Once nothing moves, no marker shown in the call before is hidden: each drawn one still has its layout. */
+        if ((Still || Settling) && Call >= StopsAt && LastShown != SIZE_MAX && LastShown + 1 >= StopsAt)
+            for (size_t i = 0; i < Count; ++i)
+                CHECK(!OnTheBorder(&Markers[i]) || Previous[i].state == PW_MARKER_HIDDEN ||
+                          Out[i].state != PW_MARKER_HIDDEN,
+                      "call %zu: marker %zu, shown in the call before, is hidden though nothing moved", Call, i);
+        LastShown = Call;
         Modelled = Placed;
         if (Placed)
             memcpy(LastAfter, C.After, sizeof(double) * Count);
@@ -405,11 +426,14 @@ int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
         for (size_t i = 0; i < Count; ++i) {
             Target* T = &Targets[i];
             const pw_marker* M = &Markers[i];
-            if (!(M->state == PW_MARKER_ON_SCREEN && isfinite(M->x) && isfinite(M->y)) && !OnTheBorder(M)) {
-                T->Known = 0; /* not on the border nor on screen: the header leaves its track to the library */
+            const int Screen = M->state == PW_MARKER_ON_SCREEN && isfinite(M->x) && isfinite(M->y);
+            const int Border = M->state == PW_MARKER_OFF_SCREEN || M->state == PW_MARKER_BEHIND;
+            if (!Screen && !Border && M->state != PW_MARKER_NONE) {
+                T->Known = 0; /* HIDDEN given, or on screen at no point: the header leaves its track to the library */
                 continue;
             }
-            const int Drawn = M->state == PW_MARKER_ON_SCREEN || Out[i].state != PW_MARKER_HIDDEN;
+            /* Seen, as NONE or at a point that is not finite too; drawn if on screen or shown. */
+            const int Drawn = Screen || (OnTheBorder(M) && Out[i].state != PW_MARKER_HIDDEN);
             if (T->New)
                 T->Time = 0;
             else

@@ -218,6 +218,10 @@ void pw_border_prepare(const pw_marker_frame* frame, border* b, arc_table* table
 /* A place taken into [0, length). */
 double pw_border_wrap(double place, double length)
 {
+    /* More than a lap away (a steady layout pulled far, after a resize):
+     * fmod is exact, and leaves the places within a lap as they were. */
+    if (!(place >= -length && place < 2 * length) && isfinite(place) && length > 0)
+        place = fmod(place, length);
     if (place < 0)
         place += length;
     if (place >= length)

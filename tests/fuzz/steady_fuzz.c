@@ -401,7 +401,10 @@ int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
                           "call %zu of a still view: marker %zu moved %.9g", Call, i,
                           Apart(B, C.After[i], FirstAfter[i]));
         }
-        if (Settling && Call >= StopsAt && Placed && Modelled && SameShown(Previous, Out, Count)) {
+        /* The moves are the layout's, unwrapped; seen as points, they are known only while no call can move a
+         * marker half a lap (each moves at most 2 max_move: from its pull's offset to its place's bound). */
+        if (Settling && Call >= StopsAt && Placed && Modelled && SameShown(Previous, Out, Count) &&
+            4 * (double)Options.max_move < B->Length) {
             const double Now = Moves(B, LastAfter, C.After, Count);
             CHECK(Call == StopsAt || Now <= LastMoves + 1e-3,
                   "call %zu, after motion stopped: the markers moved %.9g, more than %.9g the call before", Call, Now,

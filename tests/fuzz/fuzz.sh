@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # The marker library fuzzed a little on every run: each harness in this
 # folder built with clang's libFuzzer, AddressSanitizer and UBSan (the
-# library's sources instrumented too) and run side by side for a bounded
-# time, from a copy of its corpus in corpus/NAME (new inputs go to the copy;
+# library's sources instrumented too), the C ones also with MemorySanitizer
+# (C alone: there is no instrumented C++ library to link), and run side by
+# side, as many at a time as there are processors, each for a bounded time,
+# from a copy of its corpus in corpus/NAME (new inputs go to the copy;
 # -merge=1 into the tree's folder keeps the ones worth keeping). An input
-# that breaks a rule, crashes or leaks is saved in FOLDER and fails the run.
-# Usage: fuzz.sh SOURCE FOLDER [SECONDS]   (SECONDS for each harness, 25 by default)
+# that breaks a rule, crashes, leaks or reads memory never written is saved
+# in FOLDER and fails the run.
+# Usage: fuzz.sh SOURCE FOLDER [SECONDS]   (SECONDS for each run, 25 by default)
 set -euo pipefail
 if [ $# -lt 2 ] || [ $# -gt 3 ]; then
     echo "usage: fuzz.sh SOURCE FOLDER [SECONDS]" >&2
@@ -14,10 +17,13 @@ fi
 Src=$(cd "$1" && pwd)
 Out=$2
 Seconds=${3:-25}
-Harnesses=(place spread)
+Harnesses=(place spread)  # C++
+CHarnesses=(within steady) # C, run under MemorySanitizer too (NAME_msan)
+Runs=("${Harnesses[@]}" "${CHarnesses[@]}")
+for Name in "${CHarnesses[@]}"; do Runs+=("${Name}_msan"); done
 Jobs=$(nproc)
 rm -rf "$Out"
-mkdir -p "$Out/marker"
+mkdir -p "$Out/marker" "$Out/marker-msan"
 
 Fail() {
     echo "fuzz: $*" >&2
@@ -27,43 +33,67 @@ if ! command -v clang >/dev/null || ! command -v clang++ >/dev/null; then
     Fail "clang is missing (scripts/test.sh installs it)"
 fi
 Sanitizers=("-fsanitize=address,undefined" -fno-sanitize-recover=all -g -O2)
+Memory=(-fsanitize=memory -fsanitize-memory-track-origins -g -O2)
 
-# The library as a vendoring user builds it, instrumented for coverage.
+# The library as a vendoring user builds it, instrumented for coverage, once
+# for each set of sanitizers.
 (cd "$Out/marker" && clang -std=c99 -ffp-contract=off -fsanitize=fuzzer-no-link "${Sanitizers[@]}" \
-    -I"$Src/marker/include" -c "$Src"/marker/*.c) || Fail "the library did not build with libFuzzer's instrumentation"
+    -I"$Src/marker/include" -c "$Src"/marker/*.c) 2>"$Out/marker.build.log" &
+Library=$!
+(cd "$Out/marker-msan" && clang -std=c99 -ffp-contract=off -fsanitize=fuzzer-no-link "${Memory[@]}" \
+    -I"$Src/marker/include" -c "$Src"/marker/*.c) 2>"$Out/marker-msan.build.log" ||
+    Fail "the library did not build with MemorySanitizer: $(cat "$Out/marker-msan.build.log")"
+wait "$Library" || Fail "the library did not build with libFuzzer's instrumentation: $(cat "$Out/marker.build.log")"
 Built=()
-for Name in "${Harnesses[@]}"; do
-    clang++ -std=c++17 -ffp-contract=off -fsanitize=fuzzer "${Sanitizers[@]}" -I"$Src" -I"$Src/marker/include" \
-        "$Src/tests/fuzz/${Name}_fuzz.cpp" "$Src/tests/marker/spread_layouts.cpp" "$Out"/marker/*.o \
-        -o "$Out/${Name}_fuzz" 2>"$Out/$Name.build.log" &
+for Run in "${Runs[@]}"; do
+    case $Run in
+    *_msan) Build=(clang -std=c99 -ffp-contract=off -fsanitize=fuzzer "${Memory[@]}" -I"$Src" -I"$Src/marker/include"
+        "$Src/tests/fuzz/${Run%_msan}_fuzz.c" "$Out"/marker-msan/*.o -lm) ;;
+    within | steady) Build=(clang -std=c99 -ffp-contract=off -fsanitize=fuzzer "${Sanitizers[@]}" -I"$Src"
+        -I"$Src/marker/include" "$Src/tests/fuzz/${Run}_fuzz.c" "$Out"/marker/*.o -lm) ;;
+    *) Build=(clang++ -std=c++17 -ffp-contract=off -fsanitize=fuzzer "${Sanitizers[@]}" -I"$Src" -I"$Src/marker/include"
+        "$Src/tests/fuzz/${Run}_fuzz.cpp" "$Src/tests/marker/spread_layouts.cpp" "$Out"/marker/*.o) ;;
+    esac
+    "${Build[@]}" -o "$Out/${Run}_fuzz" 2>"$Out/$Run.build.log" &
     Built+=($!)
-    if ((${#Built[@]} >= Jobs)); then wait "${Built[0]}" || Fail "$Name did not build: $(cat "$Out/$Name.build.log")"; Built=("${Built[@]:1}"); fi
+    if ((${#Built[@]} >= Jobs)); then wait "${Built[0]}" || Fail "a harness did not build: $(cat "$Out"/*.build.log)"; Built=("${Built[@]:1}"); fi
 done
 for Job in "${Built[@]}"; do wait "$Job" || Fail "a harness did not build: $(cat "$Out"/*.build.log)"; done
 grep -q . "$Out"/*.build.log 2>/dev/null && cat "$Out"/*.build.log >&2
 
-# Each harness from a copy of its corpus, all at once.
+# Each run from a copy of its harness's corpus, as many at a time as there
+# are processors, so that each gets one for its time.
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-Running=()
-for Name in "${Harnesses[@]}"; do
-    mkdir -p "$Out/$Name-corpus" "$Out/$Name-found"
-    cp "$Src/tests/fuzz/corpus/$Name"/* "$Out/$Name-corpus/"
-    "$Out/${Name}_fuzz" -max_total_time="$Seconds" -timeout=10 -rss_limit_mb=2048 -max_len=4096 -print_final_stats=1 \
-        -artifact_prefix="$Out/$Name-found/" "$Out/$Name-corpus" >"$Out/$Name.log" 2>&1 &
-    Running+=($!)
-done
+export MSAN_OPTIONS=abort_on_error=1
 Failed=0
-for i in "${!Harnesses[@]}"; do
-    Name=${Harnesses[$i]}
-    if ! wait "${Running[$i]}"; then
+Finish() {
+    local Run=$1 Job=$2 Name=${1%_msan}
+    if ! wait "$Job"; then
         Failed=1
-        tail -n 40 "$Out/$Name.log" >&2
-        echo "fuzz: ${Name}_fuzz failed; the input is in $Out/$Name-found/ (replay: $Out/${Name}_fuzz FILE)" >&2
-        continue
+        tail -n 40 "$Out/$Run.log" >&2
+        echo "fuzz: ${Run}_fuzz failed; the input is in $Out/$Run-found/ (replay: $Out/${Run}_fuzz FILE)" >&2
+        return
     fi
-    Runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$Out/$Name.log")
-    Corpus=$(find "$Out/$Name-corpus" -type f | wc -l)
+    local Count Corpus Kept
+    Count=$(sed -n 's/^stat::number_of_executed_units: *//p' "$Out/$Run.log")
+    Corpus=$(find "$Out/$Run-corpus" -type f | wc -l)
     Kept=$(find "$Src/tests/fuzz/corpus/$Name" -type f | wc -l)
-    echo "fuzz: ${Name}_fuzz ran $Runs inputs in $Seconds s from a corpus of $Kept (now $Corpus), every rule held"
+    echo "fuzz: ${Run}_fuzz ran $Count inputs in $Seconds s from a corpus of $Kept (now $Corpus), every rule held"
+}
+Running=()
+Names=()
+for Run in "${Runs[@]}"; do
+    mkdir -p "$Out/$Run-corpus" "$Out/$Run-found"
+    cp "$Src/tests/fuzz/corpus/${Run%_msan}"/* "$Out/$Run-corpus/"
+    "$Out/${Run}_fuzz" -max_total_time="$Seconds" -timeout=10 -rss_limit_mb=2048 -max_len=4096 -print_final_stats=1 \
+        -artifact_prefix="$Out/$Run-found/" "$Out/$Run-corpus" >"$Out/$Run.log" 2>&1 &
+    Running+=($!)
+    Names+=("$Run")
+    if ((${#Running[@]} >= Jobs)); then
+        Finish "${Names[0]}" "${Running[0]}"
+        Running=("${Running[@]:1}")
+        Names=("${Names[@]:1}")
+    fi
 done
+for i in "${!Running[@]}"; do Finish "${Names[$i]}" "${Running[$i]}"; done
 exit "$Failed"

@@ -25,33 +25,6 @@ namespace {
 using fuzz::Check;
 using marker_test::Layout;
 
-// The marker pw_marker_place gives a target in the screen direction (Dx, Dy), in front or behind.
-pw_marker Toward(const pw_marker_frame& Frame, float Dx, float Dy, float Depth, bool Behind)
-{
-    const float Identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    const float Target[3] = {Dx, -Dy, Behind ? Depth : -Depth};
-    return pw_marker_place(Identity, nullptr, Target, &Frame);
-}
-
-// A frame of ordinary size (16 to 4096 px, an ellipse no flatter than 1:64,
-// so that the model's arc lengths stay quick), insets that may meet.
-pw_marker_frame OrdinaryFrame(fuzz::Input& In)
-{
-    pw_marker_frame F;
-    F.width = 16 + static_cast<float>(In.Below(4081 * 4)) / 4;
-    const float Low = std::fmax(16.0F, F.width / 64), High = std::fmin(4096.0F, F.width * 64);
-    F.height = Low + (High - Low) * static_cast<float>(In.Byte()) / 255;
-    float* Insets[4] = {&F.inset_left, &F.inset_top, &F.inset_right, &F.inset_bottom};
-    for (int i = 0; i < 4; ++i) {
-        const float Size = i % 2 ? F.height : F.width;
-        const uint8_t Kind = In.Byte();
-        *Insets[i] = Kind < 128 ? 0 : Kind < 250 ? Size * static_cast<float>(Kind - 128) / 400 : In.Float();
-    }
-    const int Shape = In.Byte() % 2;
-    std::memcpy(&F.shape, &Shape, sizeof Shape);
-    return F;
-}
-
 // A direction from the bytes: often along an axis or to a corner, else any.
 void Direction(fuzz::Input& In, const pw_marker_frame& F, float& Dx, float& Dy)
 {
@@ -100,7 +73,7 @@ pw_marker Marker(fuzz::Input& In, const pw_marker_frame& F, const std::vector<pw
         Dx = static_cast<float>(Near.x - A.CentreX) + static_cast<float>(In.Below(9)) * 1e-3F;
         Dy = static_cast<float>(Near.y - A.CentreY);
     }
-    return Toward(F, Dx, Dy, 1 + static_cast<float>(In.Byte()), In.OneIn(3));
+    return Toward(&F, Dx, Dy, 1 + static_cast<float>(In.Byte()), In.OneIn(3));
 }
 
 bool OnTheBorder(const pw_marker& M) { return marker_test::OnTheBorder(M); }
@@ -111,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 {
     fuzz::Input In{Data, Size};
     const bool Wild = In.OneIn(4);
-    const pw_marker_frame Frame = Wild ? In.Frame() : OrdinaryFrame(In);
+    const pw_marker_frame Frame = Wild ? In.Frame() : OrdinaryFrame(&In.Bytes);
     Layout L;
     L.Frame = Frame;
     const uint8_t GapKind = In.Byte();

@@ -1076,3 +1076,48 @@ test("placeMany over the module's own targets, emptied by a getter, says so", as
         assert.throws(() => marker.placeMany(Identity, null, own, frame, out), { name: "TypeError", message });
     }
 });
+
+test("a frame positive here but 0 as a float is a RangeError that names it, in every call that lays out a border", () => {
+    const layout = marker.steady({ gap: 20 });
+    const calls = {
+        spread: (frame) => marker.spread(FanColumns(), frame, 20),
+        "spread with options": (frame) => marker.spread(FanColumns(), frame, { gap: 20, maxMove: 10 }),
+        "steady spread": (frame) => layout.spread(FanColumns(), frame, { dt: 0 }),
+        places: (frame) => marker.places(FanColumns(), frame),
+    };
+    for (const [name, call] of Object.entries(calls))
+        for (const [frame, named] of [[{ width: 1e-46, height: 400 }, "width"], [{ width: 500, height: 1e-46 }, "height"]])
+            assert.throws(() => call(frame), { name: "RangeError", message: new RegExp(`^frame\\.${named} is 1e-46, too small for a float`) },
+                          `${name}, ${named}`);
+});
+
+test("a priority of bytes, not numbers, is refused as the wrong kind", () => {
+    for (const bytes of [new DataView(new ArrayBuffer(96)), new ArrayBuffer(24), new SharedArrayBuffer(24)]) {
+        assert.throws(() => marker.spread(FanColumns(), Box, 20, bytes),
+                      { name: "TypeError", message: /^priority must be an array or a typed array of numbers, not a DataView or an ArrayBuffer$/ });
+        assert.throws(() => marker.spread(FanColumns(), Box, { gap: 20, priority: bytes }),
+                      { name: "TypeError", message: /^options\.priority must be an array or a typed array of numbers/ });
+    }
+});
+
+test("a priority is read in its turn, whatever its kind: a later option's getter that changes it changes nothing", () => {
+    const kinds = [Float32Array, Float64Array, Int16Array, Array];
+    const ranks = Array.from({ length: 24 }, (_, i) => (i * 7) % 5);
+    for (const Kind of kinds) {
+        const spreadWith = (spoil) => {
+            const priority = Kind.from(ranks);
+            const options = { gap: 120, maxMove: 40, priority };
+            Object.defineProperty(options, "clearOfOnScreen", { enumerable: true, get() {
+                if (spoil) priority.fill(0);
+                return false;
+            } });
+            const out = FanColumns();
+            return [Array.from(marker.spread(out, Box, options)), Array.from(out.x), Array.from(out.y)];
+        };
+        assert.deepEqual(spreadWith(true), spreadWith(false), `${Kind.name}: the priority as it was when read`);
+        // The fixture shows the fault: spread with the spoilt priority differs.
+        const out = FanColumns();
+        const zero = Array.from(marker.spread(out, Box, { gap: 120, maxMove: 40, priority: new Float32Array(24) }));
+        assert.notDeepEqual([zero, Array.from(out.x), Array.from(out.y)], spreadWith(false));
+    }
+});

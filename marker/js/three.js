@@ -157,7 +157,7 @@ export class EdgeMarkers {
         } catch (error) {
             throw loadFailure(error);
         }
-        return new EdgeMarkers(marker, camera, options);
+        return new this(marker, camera, options); // a subclass's own, when called on one
     }
 
     // `marker` from loadMarker(), `camera` a three.js camera (perspective or

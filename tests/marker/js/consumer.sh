@@ -64,3 +64,12 @@ cp "$Here/three_consumer.ts" .
 "$Pinned/.bin/tsc" --noEmit --strict --module nodenext --moduleResolution nodenext --target es2022 \
     --lib es2022,dom three_consumer.ts || Fail "three_consumer.ts does not type-check against the package and three"
 echo "consumer: three_consumer.ts type-checks against @types/three (tsc $("$Pinned/.bin/tsc" --version | cut -d' ' -f2))"
+
+# The README's three.js page (the first js block under "### With three.js")
+# as a strict TypeScript app has it.
+awk '/^### With three.js/ { found = 1 } inside && /^```$/ { exit } inside { print } found && /^```js$/ { inside = 1 }' \
+    "$Readme" >readme_page.ts
+[ -s readme_page.ts ] || Fail "README.md has no js block under ### With three.js"
+"$Pinned/.bin/tsc" --noEmit --strict --module nodenext --moduleResolution nodenext --target es2022 \
+    --lib es2022,dom readme_page.ts || Fail "the README's three.js page does not type-check with --strict"
+echo "consumer: the README's three.js page type-checks with --strict"

@@ -14,8 +14,10 @@ positions, reads back what draw() drew, and flies objects that are shuffled,
 leave and join, checking that each keeps its track (edge_tracks.mjs). Here,
 each marker's area in CSS pixels must be the same at every ratio. The
 README's three.js page (the first js block under "### With three.js") must
-run as it stands, drawing markers over its view with a quiet console; and
-on a phone upright (390 by 844 at 3 device pixels a CSS pixel), with no
+run as it stands, drawing markers over its view with a quiet console; on a
+phone upright it must lay out at the phone's width with both canvases
+covering it at the device pixel ratio, and follow a change of the ratio
+alone; and on a phone upright (390 by 844 at 3 device pixels a CSS pixel), with no
 layout options, over 300 frames of its flight, neither its add-on nor one
 with its insets alone may draw an arrow further from its place than the
 default maxMove, nor nearer a dot than the gap along the border allows.
@@ -39,9 +41,11 @@ THREE = os.path.join(SOURCE, "tests", "marker", "js", "node_modules", "three", "
 # The tracks' checks, shared with the Node tests.
 TRACKS = os.path.join(SOURCE, "tests", "marker", "js", "edge_tracks.mjs")
 README = os.path.join(SOURCE, "README.md")
-# The README's page, with the import map an app's bundler or server gives it.
+# The README's page, with the import map an app's bundler or server gives it
+# and the viewport every page for phones has.
 README_PAGE = """<!doctype html>
-<html lang="en"><head><meta charset="utf-8"><link rel="icon" href="data:,"><title>the README's three.js page</title>
+<html lang="en"><head><meta charset="utf-8"><meta name="viewport" content="width=device-width, initial-scale=1">
+<link rel="icon" href="data:,"><title>the README's three.js page</title>
 <script type="importmap">{ "imports": { "three": "./three/three.module.js",
   "pathwick-marker": "./pathwick-marker/index.js", "pathwick-marker/three": "./pathwick-marker/three.js" } }</script>
 </head><body><script type="module" src="readme_page.mjs"></script></body></html>
@@ -116,6 +120,56 @@ def check_readme_page(driver, url, ratio, failures):
     if problems:
         failures.append(f"ratio {ratio}: the README's page has warnings or errors: {problems}")
     print(f"ratio {ratio}: the README's three.js page runs: {seen[4]} pixels drawn on its overlay")
+
+
+# The README's page as a phone lays it out: the layout viewport, how far the
+# page reaches, and both canvases' backing and CSS sizes.
+README_LAYOUT = """
+const canvases = document.querySelectorAll('canvas');
+const box = (canvas) => { const r = canvas.getBoundingClientRect(); return [r.left, r.top, r.width, r.height]; };
+return { view: [innerWidth, innerHeight], reach: [document.documentElement.scrollWidth,
+         document.documentElement.scrollHeight], ratio: devicePixelRatio,
+         canvases: Array.from(canvases, (c) => ({ size: [c.width, c.height], box: box(c) })) };
+"""
+
+
+def wait_drawn(driver, more_than, ratio, seconds=20):
+    """The README page's overlay once it has drawn more than `more_than` pixels at backing ratio `ratio`."""
+    end, seen = time.monotonic() + seconds, None
+    while time.monotonic() < end:
+        seen = driver.execute_script(README_OVERLAY)
+        if seen and seen[4] > more_than and seen[0] == round(seen[2] * ratio):
+            break
+        time.sleep(0.2)
+    return seen
+
+
+def check_readme_phone(driver, url, failures):
+    """The README's page on a phone upright at 3 device pixels a CSS pixel: laid out at the phone's width, both
+    canvases covering it at 3x; then at 2 with no resize: both follow."""
+    width, height = PHONE_VIEW["width"], PHONE_VIEW["height"]
+    driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", PHONE_VIEW)
+    driver.get(url)
+    for ratio in (3, 2):
+        if ratio != 3:
+            driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {**PHONE_VIEW, "deviceScaleFactor": ratio})
+        seen = wait_drawn(driver, 500, ratio)
+        layout = driver.execute_script(README_LAYOUT)
+        where = f"the README's page on a {width} by {height} phone at ratio {ratio}"
+        if layout["ratio"] != ratio:
+            failures.append(f"{where}: the page saw a ratio of {layout['ratio']}")
+            continue
+        if layout["view"] != [width, height] or layout["reach"][0] > width or layout["reach"][1] > height:
+            failures.append(f"{where}: laid out {layout['view'][0]} by {layout['view'][1]} CSS pixels, reaching "
+                            f"{layout['reach'][0]} by {layout['reach'][1]}")
+        want = {"size": [width * ratio, height * ratio], "box": [0, 0, width, height]}
+        if len(layout["canvases"]) != 2 or any(c != want for c in layout["canvases"]):
+            failures.append(f"{where}: canvases {layout['canvases']}, not two of {want}")
+        if not seen or seen[4] <= 500:
+            failures.append(f"{where}: no markers drawn ({seen})")
+            continue
+        print(f"{where}: laid out at {layout['view'][0]} by {layout['view'][1]}, both canvases {want['size'][0]} by "
+              f"{want['size'][1]}, {seen[4]} pixels drawn on the overlay")
 
 
 def check_readme_flight(driver, url, failures):
@@ -199,6 +253,7 @@ def main():
                   f"{report['differences']} differences; {checked} drawn markers read back, {badges} badges; "
                   f"tracks kept through {report['tracks']['frames']} frames of shuffles, newcomers and removals "
                   f"({report['tracks']['hidden']} hidden markers among them)")
+        check_readme_phone(driver, f"http://127.0.0.1:{server.server_address[1]}/readme_page.html", failures)
         check_readme_flight(driver, f"http://127.0.0.1:{server.server_address[1]}/readme_flight.html", failures)
     finally:
         driver.quit()

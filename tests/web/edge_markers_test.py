@@ -21,6 +21,8 @@ alone; and on a phone upright (390 by 844 at 3 device pixels a CSS pixel), with 
 layout options, over 300 frames of its flight, neither its add-on nor one
 with its insets alone may draw an arrow further from its place than the
 default maxMove, nor nearer a dot than the gap along the border allows.
+Under a Content-Security-Policy, EdgeMarkers.create loads with
+'wasm-unsafe-eval' allowed, and without it rejects naming the policy.
 Usage: edge_markers_test.py --page BUILD_WEB_DIR
 """
 
@@ -73,6 +75,20 @@ README_FLIGHT_PAGE = README_PAGE.replace('"pathwick-marker/three": "./pathwick-m
                                          '"pathwick-marker/three": "./readme_flight.mjs"').replace(
     '<script type="module"', '<script>{ let seed = 35; Math.random = () => '
     '((seed = (Math.imul(seed, 1664525) + 1013904223) >>> 0) / 2 ** 32); }</script><script type="module"')
+# A page under a Content-Security-Policy, without an import map (an inline
+# script the policy would refuse): EdgeMarkers.create either loads, or
+# rejects with a message that names the policy, while the page runs on.
+CSP_PAGE = """<!doctype html>
+<html lang="en"><head><meta charset="utf-8"><link rel="icon" href="data:,"><title>under a policy</title>
+<meta http-equiv="Content-Security-Policy" content="default-src 'self'; script-src 'self'{allow}">
+</head><body><script type="module" src="csp_page.mjs"></script></body></html>
+"""
+CSP_PROGRAM = """import { EdgeMarkers } from "./pathwick-marker/three.js";
+document.title = "running";
+EdgeMarkers.create({ matrixWorldInverse: {}, projectionMatrix: {} }).then(
+    (edges) => { document.title = `loaded ${edges instanceof EdgeMarkers}`; },
+    (error) => { document.title = `refused: ${error.message}`; });
+"""
 PHONE_VIEW = {"width": 390, "height": 844, "deviceScaleFactor": 3, "mobile": True}
 # Along the border, an arrow keeps `gap` from a dot's nearest border point;
 # round a corner that can bring it as near as sqrt(1 / 5) of the gap in a
@@ -172,6 +188,25 @@ def check_readme_phone(driver, url, failures):
               f"{want['size'][1]}, {seen[4]} pixels drawn on the overlay")
 
 
+def check_policy(driver, base, failures):
+    """EdgeMarkers.create under a Content-Security-Policy: with 'wasm-unsafe-eval' it loads; without, it rejects
+    naming the policy and what to allow."""
+    for name, allowed in (("csp_allowed.html", True), ("csp_refused.html", False)):
+        driver.get(f"{base}/{name}")
+        end, title = time.monotonic() + 20, ""
+        while time.monotonic() < end:
+            title = driver.title
+            if title.startswith(("loaded", "refused")):
+                break
+            time.sleep(0.1)
+        if allowed and title != "loaded true":
+            failures.append(f"under a policy with 'wasm-unsafe-eval', EdgeMarkers.create gave: {title}")
+        if not allowed and not (title.startswith("refused: ") and "Content-Security-Policy" in title
+                                and "'wasm-unsafe-eval'" in title):
+            failures.append(f"under a policy without 'wasm-unsafe-eval', EdgeMarkers.create gave: {title}")
+        print(f"under a Content-Security-Policy {'with' if allowed else 'without'} 'wasm-unsafe-eval': {title}")
+
+
 def check_readme_flight(driver, url, failures):
     """The README's page on a phone, with no layout options: over its flight, no arrow past maxMove from its
     place, none nearer a dot than the border's geometry allows (and how often within half the gap)."""
@@ -226,6 +261,11 @@ def main():
         page.write(README_PAGE)
     with open(os.path.join(folder, "readme_flight.html"), "w") as page:
         page.write(README_FLIGHT_PAGE)
+    for name, allow in (("csp_allowed.html", " 'wasm-unsafe-eval'"), ("csp_refused.html", "")):
+        with open(os.path.join(folder, name), "w") as page:
+            page.write(CSP_PAGE.replace("{allow}", allow))
+    with open(os.path.join(folder, "csp_page.mjs"), "w") as program:
+        program.write(CSP_PROGRAM)
     server = serve(folder)
     driver = browser(profile)
     reports = {}
@@ -253,6 +293,7 @@ def main():
                   f"{report['differences']} differences; {checked} drawn markers read back, {badges} badges; "
                   f"tracks kept through {report['tracks']['frames']} frames of shuffles, newcomers and removals "
                   f"({report['tracks']['hidden']} hidden markers among them)")
+        check_policy(driver, f"http://127.0.0.1:{server.server_address[1]}", failures)
         check_readme_phone(driver, f"http://127.0.0.1:{server.server_address[1]}/readme_page.html", failures)
         check_readme_flight(driver, f"http://127.0.0.1:{server.server_address[1]}/readme_flight.html", failures)
     finally:

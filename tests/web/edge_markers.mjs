@@ -6,7 +6,9 @@
 // dot, arrow, label and badge where the columns say. Each layout is held to
 // its own call: the steady one (the default) to marker.steady fed the same
 // frames; and the tracks must follow their objects through shuffles,
-// newcomers and removals (edge_tracks.mjs, shared with the Node tests).
+// newcomers and removals (edge_tracks.mjs, shared with the Node tests). The
+// add-on's own overlay (domElement, setSize, render, dispose) draws what
+// draw() draws on a canvas of one's own.
 import * as THREE from "three";
 import { loadMarker } from "./pathwick-marker/index.js";
 import { EdgeMarkers } from "./pathwick-marker/three.js";
@@ -277,6 +279,59 @@ function readBack(context, result, view, palette, ratio, failures, where) {
 
 // Runs every scene at the page's pixel ratio; returns the counts, the
 // failures and each checked marker's area in CSS pixels.
+// A canvas's pixels, read through a copy so that the canvas itself is never
+// read back (which would slow its later drawing).
+function pixelsOf(canvas) {
+    const copy = document.createElement("canvas");
+    copy.width = canvas.width;
+    copy.height = canvas.height;
+    const context = copy.getContext("2d", { willReadFrequently: true });
+    context.drawImage(canvas, 0, 0);
+    return context.getImageData(0, 0, copy.width, copy.height).data;
+}
+
+// The add-on's own overlay: placed over the view, taking no pointer events,
+// sized by setSize at the device pixel ratio; render() clears it and draws
+// what draw() draws on a canvas of one's own with the same style; a size
+// given to update() wins; dispose() takes it off the page.
+function checkOwnOverlay(ratio, failures) {
+    const scene = new THREE.Scene();
+    const [name, build] = Scenes[0];
+    const { camera, objects, options, width, height } = build(scene, seeded(name.length * 7919));
+    const style = { color: "#3080ff", arrowSize: 14, label: (d) => `${d.toFixed(0)} m` };
+    const edges = new EdgeMarkers(marker, camera, { ...options, style });
+    const mine = new EdgeMarkers(marker, camera, options);
+    edges.setSize(width, height);
+    document.body.append(edges.domElement);
+    const where = `the add-on's own overlay, ratio ${ratio}`;
+    const canvas = edges.domElement, css = getComputedStyle(canvas), box = canvas.getBoundingClientRect();
+    const placed = [css.position, css.pointerEvents, box.left, box.top, box.width, box.height, canvas.width,
+                    canvas.height];
+    const want = ["absolute", "none", 0, 0, width, height, Math.round(width * ratio), Math.round(height * ratio)];
+    if (placed.some((value, i) => value !== want[i])) failures.push(`${where}: placed ${placed}, not ${want}`);
+    const own = document.createElement("canvas");
+    own.width = canvas.width;
+    own.height = canvas.height;
+    const context = own.getContext("2d");
+    for (let frame = 0; frame < 3; ++frame) {
+        edges.render(edges.update(objects, undefined, undefined, Step));
+        context.clearRect(0, 0, own.width, own.height);
+        mine.draw(context, mine.update(objects, width, height, Step), style);
+        const got = pixelsOf(canvas), drawn = pixelsOf(own);
+        let differ = 0, covered = 0;
+        for (let i = 0; i < got.length; ++i) differ += got[i] !== drawn[i];
+        for (let i = 3; i < got.length; i += 4) covered += got[i] > 0;
+        if (differ || covered < 200) failures.push(`${where}, frame ${frame}: ${differ} bytes differ from draw()'s, ` +
+                                                   `${covered} pixels drawn`);
+    }
+    edges.update(objects, width / 2, height / 3, Step);
+    if (edges.frame.width !== width / 2 || edges.frame.height !== height / 3)
+        failures.push(`${where}: update's own size lost to setSize's: ${edges.frame.width} by ${edges.frame.height}`);
+    edges.dispose();
+    if (canvas.isConnected || canvas.width || canvas.height)
+        failures.push(`${where}: dispose() left the overlay on the page, ${canvas.width} by ${canvas.height}`);
+}
+
 export async function run() {
     const ratio = window.devicePixelRatio;
     const failures = [];
@@ -325,6 +380,7 @@ export async function run() {
         }
     }
     renderer.dispose();
+    checkOwnOverlay(ratio, failures);
     const tracks = checkTracks(THREE, marker, EdgeMarkers);
     failures.push(...tracks.failures);
     if (!tracks.hidden || !tracks.byIndexDiffer || !tracks.unkeyedDiffer)

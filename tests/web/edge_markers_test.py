@@ -22,7 +22,10 @@ layout options, over 300 frames of its flight, neither its add-on nor one
 with its insets alone may draw an arrow further from its place than the
 default maxMove, nor nearer a dot than the gap along the border allows.
 Under a Content-Security-Policy, EdgeMarkers.create loads with
-'wasm-unsafe-eval' allowed, and without it rejects naming the policy.
+'wasm-unsafe-eval' allowed, and without it rejects naming the policy. The
+library guide's import-map page (its html block under "### Loading it") runs
+the README's page from an app's node_modules, and so do the README's page
+bundled by esbuild as ES modules and in its default format.
 Usage: edge_markers_test.py --page BUILD_WEB_DIR
 """
 
@@ -30,6 +33,7 @@ import argparse
 import math
 import os
 import shutil
+import subprocess
 import sys
 import tempfile
 import time
@@ -43,6 +47,7 @@ THREE = os.path.join(SOURCE, "tests", "marker", "js", "node_modules", "three", "
 # The tracks' checks, shared with the Node tests.
 TRACKS = os.path.join(SOURCE, "tests", "marker", "js", "edge_tracks.mjs")
 README = os.path.join(SOURCE, "README.md")
+GUIDE = os.path.join(SOURCE, "docs", "library.md")
 # The README's page, with the import map an app's bundler or server gives it
 # and the viewport every page for phones has.
 README_PAGE = """<!doctype html>
@@ -118,7 +123,7 @@ def readme_program():
     return text[start:text.find("\n```\n", start) + 1]
 
 
-def check_readme_page(driver, url, ratio, failures):
+def check_readme_page(driver, url, ratio, failures, what="the README's three.js page"):
     driver.get(url)
     end, seen = time.monotonic() + 20, None
     while time.monotonic() < end:
@@ -127,15 +132,52 @@ def check_readme_page(driver, url, ratio, failures):
             break
         time.sleep(0.2)
     if not seen or seen[4] <= 500:
-        failures.append(f"ratio {ratio}: the README's three.js page drew no markers ({seen})")
+        failures.append(f"ratio {ratio}: {what} drew no markers ({seen})")
         return
     if seen[:2] != [round(seen[2] * ratio), round(seen[3] * ratio)]:
-        failures.append(f"ratio {ratio}: the README's page has an overlay of {seen[0]} by {seen[1]} for a view of "
+        failures.append(f"ratio {ratio}: {what} has an overlay of {seen[0]} by {seen[1]} for a view of "
                         f"{seen[2]} by {seen[3]} CSS pixels")
     problems = console_problems(driver)
     if problems:
-        failures.append(f"ratio {ratio}: the README's page has warnings or errors: {problems}")
-    print(f"ratio {ratio}: the README's three.js page runs: {seen[4]} pixels drawn on its overlay")
+        failures.append(f"ratio {ratio}: {what} has warnings or errors: {problems}")
+    print(f"ratio {ratio}: {what} runs: {seen[4]} pixels drawn on its overlay")
+
+
+def guide_page():
+    """The html block under the library guide's "### Loading it": a page with an import map."""
+    with open(GUIDE) as source:
+        text = source.read()
+    at = text.find("\n### Loading it")
+    start = text.find("\n```html\n", at)
+    if at < 0 or start < 0:
+        fail("docs/library.md has no html block under ### Loading it")
+    start += len("\n```html\n")
+    return text[start:text.find("\n```\n", start) + 1]
+
+
+def lay_out_app(folder, package):
+    """An app's folder as the guide has it: the README's program as main.js, the page with the guide's import map
+    as index.html, three and the package in node_modules; and the program bundled by esbuild, as ES modules and
+    in its default format, each with a page of its own."""
+    os.makedirs(os.path.join(folder, "node_modules"))
+    os.symlink(os.path.dirname(THREE), os.path.join(folder, "node_modules", "three"))
+    os.symlink(os.path.abspath(package), os.path.join(folder, "node_modules", "pathwick-marker"))
+    with open(os.path.join(folder, "main.js"), "w") as program:
+        program.write(readme_program())
+    with open(os.path.join(folder, "index.html"), "w") as page:
+        page.write(guide_page())
+    pages = ["index.html"]
+    for name, form, tag in (("esm", ["--format=esm"], '<script type="module" src="esm.js">'),
+                            ("iife", [], '<script src="iife.js">')):
+        made = subprocess.run(["esbuild", "main.js", "--bundle", "--log-level=warning", f"--outfile={name}.js", *form],
+                              cwd=folder, capture_output=True, text=True)
+        if made.returncode != 0 or made.stderr:
+            fail(f"esbuild {' '.join(form) or 'in its default format'} could not bundle the README's page: "
+                 f"{made.stderr}")
+        with open(os.path.join(folder, f"{name}.html"), "w") as page:
+            page.write(guide_page().replace('<script type="module" src="main.js">', tag))
+        pages.append(f"{name}.html")
+    return pages
 
 
 # The README's page as a phone lays it out: the layout viewport, how far the
@@ -247,6 +289,8 @@ def main():
                       (THREE, "install three.js: npm ci --prefix tests/marker/js")):
         if not os.path.exists(path):
             fail(f"{path} is missing: {how}")
+    if not shutil.which("esbuild"):
+        fail("esbuild is missing (Debian package esbuild)")
     folder = tempfile.mkdtemp(prefix="pathwick-edge-markers.")
     profile = tempfile.mkdtemp(prefix="pathwick-edge-markers-profile.")
     for name in ("edge_markers.html", "edge_markers.mjs"):
@@ -266,6 +310,10 @@ def main():
             page.write(CSP_PAGE.replace("{allow}", allow))
     with open(os.path.join(folder, "csp_page.mjs"), "w") as program:
         program.write(CSP_PROGRAM)
+    # The guide's page names no icon: the browser asks for the server's own.
+    open(os.path.join(folder, "favicon.ico"), "wb").close()
+    app = os.path.join(folder, "app")
+    app_pages = lay_out_app(app, package)
     server = serve(folder)
     driver = browser(profile)
     reports = {}
@@ -294,6 +342,11 @@ def main():
                   f"tracks kept through {report['tracks']['frames']} frames of shuffles, newcomers and removals "
                   f"({report['tracks']['hidden']} hidden markers among them)")
         check_policy(driver, f"http://127.0.0.1:{server.server_address[1]}", failures)
+        driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                               {"width": 1100, "height": 800, "deviceScaleFactor": 2, "mobile": False})
+        for page, what in zip(app_pages, ("the guide's import-map page", "the README's page bundled by esbuild as ESM",
+                                          "the README's page bundled by esbuild as an IIFE")):
+            check_readme_page(driver, f"http://127.0.0.1:{server.server_address[1]}/app/{page}", 2, failures, what)
         check_readme_phone(driver, f"http://127.0.0.1:{server.server_address[1]}/readme_page.html", failures)
         check_readme_flight(driver, f"http://127.0.0.1:{server.server_address[1]}/readme_flight.html", failures)
     finally:

@@ -25,7 +25,8 @@ Under a Content-Security-Policy, EdgeMarkers.create loads with
 'wasm-unsafe-eval' allowed, and without it rejects naming the policy. The
 library guide's import-map page (its html block under "### Loading it") runs
 the README's page from an app's node_modules, and so do the README's page
-bundled by esbuild as ES modules and in its default format.
+bundled by esbuild as ES modules and in its default format; and the
+package's own README's page (marker/js/README.md) runs too.
 Usage: edge_markers_test.py --page BUILD_WEB_DIR
 """
 
@@ -48,6 +49,8 @@ THREE = os.path.join(SOURCE, "tests", "marker", "js", "node_modules", "three", "
 TRACKS = os.path.join(SOURCE, "tests", "marker", "js", "edge_tracks.mjs")
 README = os.path.join(SOURCE, "README.md")
 GUIDE = os.path.join(SOURCE, "docs", "library.md")
+# The package's own README, which npm shows.
+PACKAGE_README = os.path.join(SOURCE, "marker", "js", "README.md")
 # The README's page, with the import map an app's bundler or server gives it
 # and the viewport every page for phones has.
 README_PAGE = """<!doctype html>
@@ -111,27 +114,27 @@ def fail(message):
     sys.exit(1)
 
 
-def readme_program():
-    """The first js block under the README's "### With three.js"."""
-    with open(README) as source:
+def readme_program(path=README, heading="\n### With three.js\n"):
+    """The first js block under the README's "### With three.js" (or under `heading` in `path`)."""
+    with open(path) as source:
         text = source.read()
-    at = text.find("\n### With three.js\n")
+    at = text.find(heading)
     start = text.find("\n```js\n", at)
     if at < 0 or start < 0:
-        fail("README.md has no js block under ### With three.js")
+        fail(f"{path} has no js block under {heading.strip()}")
     start += len("\n```js\n")
     return text[start:text.find("\n```\n", start) + 1]
 
 
-def check_readme_page(driver, url, ratio, failures, what="the README's three.js page"):
+def check_readme_page(driver, url, ratio, failures, what="the README's three.js page", least=500):
     driver.get(url)
     end, seen = time.monotonic() + 20, None
     while time.monotonic() < end:
         seen = driver.execute_script(README_OVERLAY)
-        if seen and seen[4] > 500:
+        if seen and seen[4] > least:
             break
         time.sleep(0.2)
-    if not seen or seen[4] <= 500:
+    if not seen or seen[4] <= least:
         failures.append(f"ratio {ratio}: {what} drew no markers ({seen})")
         return
     if seen[:2] != [round(seen[2] * ratio), round(seen[3] * ratio)]:
@@ -303,6 +306,10 @@ def main():
         program.write(readme_program())
     with open(os.path.join(folder, "readme_page.html"), "w") as page:
         page.write(README_PAGE)
+    with open(os.path.join(folder, "package_readme_page.mjs"), "w") as program:
+        program.write(readme_program(PACKAGE_README, "\nWith three.js, "))
+    with open(os.path.join(folder, "package_readme_page.html"), "w") as page:
+        page.write(README_PAGE.replace("readme_page.mjs", "package_readme_page.mjs"))
     with open(os.path.join(folder, "readme_flight.html"), "w") as page:
         page.write(README_FLIGHT_PAGE)
     for name, allow in (("csp_allowed.html", " 'wasm-unsafe-eval'"), ("csp_refused.html", "")):
@@ -347,6 +354,8 @@ def main():
         for page, what in zip(app_pages, ("the guide's import-map page", "the README's page bundled by esbuild as ESM",
                                           "the README's page bundled by esbuild as an IIFE")):
             check_readme_page(driver, f"http://127.0.0.1:{server.server_address[1]}/app/{page}", 2, failures, what)
+        check_readme_page(driver, f"http://127.0.0.1:{server.server_address[1]}/package_readme_page.html", 2,
+                          failures, "the package README's page", 100)
         check_readme_phone(driver, f"http://127.0.0.1:{server.server_address[1]}/readme_page.html", failures)
         check_readme_flight(driver, f"http://127.0.0.1:{server.server_address[1]}/readme_flight.html", failures)
     finally:

@@ -6,7 +6,8 @@
 # consumer.ts against it with Debian's tsc, and three_consumer.ts against it
 # and three's own types with the TypeScript and @types/three that
 # package-lock.json beside this file pins (npm ci --prefix tests/marker/js).
-# Also checks the tarball's size and files, and that the package depends on
+# The README's three.js page and the package README's are type-checked the
+# same way. Also checks the tarball's size and files, and that the package depends on
 # nothing.
 # Usage: consumer.sh TARBALL
 set -euo pipefail
@@ -72,4 +73,10 @@ awk '/^### With three.js/ { found = 1 } inside && /^```$/ { exit } inside { prin
 [ -s readme_page.ts ] || Fail "README.md has no js block under ### With three.js"
 "$Pinned/.bin/tsc" --noEmit --strict --module nodenext --moduleResolution nodenext --target es2022 \
     --lib es2022,dom readme_page.ts || Fail "the README's three.js page does not type-check with --strict"
-echo "consumer: the README's three.js page type-checks with --strict"
+# And the package's own README's page, which npm shows.
+awk '/^With three.js, / { found = 1 } inside && /^```$/ { exit } inside { print } found && /^```js$/ { inside = 1 }' \
+    "$Here/../../../marker/js/README.md" >package_readme_page.ts
+[ -s package_readme_page.ts ] || Fail "marker/js/README.md has no js block after \"With three.js, \""
+"$Pinned/.bin/tsc" --noEmit --strict --module nodenext --moduleResolution nodenext --target es2022 \
+    --lib es2022,dom package_readme_page.ts || Fail "the package README's page does not type-check with --strict"
+echo "consumer: the README's and the package README's three.js pages type-check with --strict"

@@ -80,6 +80,24 @@ export interface EdgeMarkersStyle {
     badgeTextColor?: string;
 }
 
+/** One thing draw() drew: a marker's dot or arrow, or its label or badge. */
+export interface EdgeMarkersBox {
+    kind: "dot" | "arrow" | "label" | "badge";
+    /** The object's index in the last update(). */
+    index: number;
+    /** [left, top, right, bottom] in CSS pixels. */
+    box: [number, number, number, number];
+    /** A label's or badge's text. */
+    text?: string;
+}
+
+/** What the last draw() drew, and what it left out. */
+export interface EdgeMarkersDrawn {
+    boxes: EdgeMarkersBox[];
+    labelsLeftOut: number;
+    badgesLeftOut: number;
+}
+
 /** Objects with a marker each: Object3Ds (their world positions, as getWorldPosition() gives them) or world-space
  * Vector3s. */
 export type EdgeTarget = Object3D | Vector3;
@@ -110,6 +128,10 @@ export class EdgeMarkers {
     readonly frame: Frame;
     /** The last update()'s result. */
     readonly result: EdgeMarkersResult;
+    /** What the last draw() or render() drew, in CSS pixels: a box for each marker, label and badge, and how many
+     * labels and badges found no place clear of every other box, inside the view and nearer their own marker than
+     * any other, and were left out. */
+    readonly drawn: EdgeMarkersDrawn;
     /** Brings the camera's world matrix and `matrixWorldInverse` up to date (parents too), reads each object's world
      * position in doubles, places the markers for a view `width` by `height` CSS pixels with the camera's
      * `projectionMatrix` as it stands (call `updateProjectionMatrix()` after changing the camera), and lays them out
@@ -125,8 +147,9 @@ export class EdgeMarkers {
     /** Takes `domElement` off the page, empties it and forgets every track. */
     dispose(): void;
     /** Draws the markers on a 2-D canvas that covers the view, in CSS pixels whatever its pixel ratio: dots, arrows
-     * (filled in front, hollow behind), distance labels and count badges. Clears nothing; leaves the context's
-     * state as it was. */
+     * (filled in front, hollow behind), distance labels and count badges, each label and badge clear of every
+     * other thing drawn, inside the view and nearer its own marker than any other, or left out (see `drawn`).
+     * Clears nothing; leaves the context's state as it was. */
     draw(context: CanvasRenderingContext2D | OffscreenCanvasRenderingContext2D, result?: EdgeMarkersResult,
          style?: EdgeMarkersStyle): void;
 }

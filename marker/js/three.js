@@ -133,6 +133,132 @@ function along(x, y, nx, ny, from, width, height) {
     return [x + nx * (from + half), y + ny * (from + half), from + 2 * half];
 }
 
+// A box [left, top, right, bottom] `width` by `height` centred on (x, y).
+function box(x, y, width, height) {
+    return [x - width / 2, y - height / 2, x + width / 2, y + height / 2];
+}
+
+// Whether two boxes share more than an edge.
+function overlap(a, b) {
+    return a[0] < b[2] && b[0] < a[2] && a[1] < b[3] && b[1] < a[3];
+}
+
+// The box round an arrow of `size` along `angle` with its centroid at (x, y).
+function arrowBox(x, y, angle, size) {
+    const c = Math.cos(angle), d = Math.sin(angle);
+    const corners = [[size, 0], [-size / 2, -(2 * size) / 3], [-size / 2, (2 * size) / 3]];
+    const xs = corners.map(([u, v]) => x + c * u - d * v), ys = corners.map(([u, v]) => y + d * u + c * v);
+    return [Math.min(...xs), Math.min(...ys), Math.max(...xs), Math.max(...ys)];
+}
+
+// Where the labels and badges go: each in the first of its places, nearest
+// first, that lies inside the view, covers no marker, dot, label or badge
+// placed before it, and is nearer its own marker than any other; one with no
+// such place is left out (a badge before its label, which makes way for it).
+// Twice round, nearest target first: first the place straight in from each
+// marker (or under a dot), then also to either side and further out, so
+// that a near marker's label takes a far one's room only where the far one
+// has other room. Returns the boxes of everything drawn (kind "arrow",
+// "dot", "label" or "badge", the marker's index, its box in CSS pixels and
+// its text) and how many labels and badges were left out.
+function placeLabels(result, frame, area, hiddenUnder, s, measure) {
+    const { count, state, x, y, angle, distance } = result;
+    const order = [];
+    for (let i = 0; i < count; ++i) if (state[i] === OnScreen || state[i] === OffScreen || state[i] === Behind) order.push(i);
+    order.sort((i, j) => distance[i] - distance[j] || i - j);
+    const boxes = [];
+    for (const i of order)
+        boxes.push(state[i] === OnScreen
+            ? { kind: "dot", index: i, box: box(x[i], y[i], 2 * s.dotRadius, 2 * s.dotRadius) }
+            : { kind: "arrow", index: i, box: arrowBox(x[i], y[i], angle[i], s.arrowSize) });
+    const markers = boxes.slice();
+    // Nearer its own marker than any other drawn, and inside the view.
+    const fits = (b, i) => {
+        if (b[0] < 0 || b[1] < 0 || b[2] > frame.width || b[3] > frame.height) return false;
+        if (boxes.some((d) => overlap(b, d.box))) return false;
+        const cx = (b[0] + b[2]) / 2, cy = (b[1] + b[3]) / 2, own = Math.hypot(cx - x[i], cy - y[i]);
+        return markers.every((m) => m.index === i || Math.hypot(cx - x[m.index], cy - y[m.index]) > own);
+    };
+    const first = (candidates, i) => candidates.find((b) => fits(b, i)) ?? null;
+    const lineHeight = Math.ceil(parseFloat(/(\d+(\.\d+)?)px/.exec(s.font)?.[1] ?? "12") * 1.1);
+    const badgeHeight = 16;
+    const clear = s.arrowSize + 2;
+    const labels = new Map(), badges = new Map();
+    for (const wide of [false, true]) {
+        for (const i of order) {
+            const text = s.label ? String(s.label(distance[i], i)) : "";
+            const wantsBadge = hiddenUnder[i] > 0 && !badges.has(i), wantsLabel = text !== "" && !labels.has(i);
+            if (!wantsBadge && !wantsLabel) continue;
+            const w = Math.ceil(measure(text, s.font)), count = `+${hiddenUnder[i]}`;
+            const bw = Math.max(badgeHeight, Math.ceil(measure(count, s.badgeFont)) + 10);
+            let badgeAt, labelAt;
+            if (state[i] === OnScreen) {
+                const r = s.dotRadius + 3;
+                const ring = (width, height) => {
+                    const around = [];
+                    for (let reach = r + 8; reach <= r + 32; reach += 6)
+                        for (let k = 0; k < 16; ++k)
+                            around.push(box(x[i] + reach * Math.cos((k * Math.PI) / 8),
+                                            y[i] + reach * Math.sin((k * Math.PI) / 8), width, height));
+                    return around;
+                };
+                badgeAt = () => [box(x[i] + r + bw / 2, y[i], bw, badgeHeight),
+                                 ...(wide ? [box(x[i] - r - bw / 2, y[i], bw, badgeHeight), ...ring(bw, badgeHeight)] : [])];
+                labelAt = () => [box(x[i], y[i] + r + lineHeight / 2, w, lineHeight),
+                                 ...(wide ? [box(x[i], y[i] - r - lineHeight / 2, w, lineHeight),
+                                             box(x[i] + r + w / 2, y[i], w, lineHeight),
+                                             box(x[i] - r - w / 2, y[i], w, lineHeight), ...ring(w, lineHeight)] : [])];
+            } else {
+                // Laid inwards from the arrow, square to the border or moved
+                // along it, `from` pixels clear of it.
+                const [nx, ny] = inward(x[i], y[i], area);
+                const shifts = wide ? [0, 7, -7, 14, -14, 21, -21, 28, -28] : [0];
+                const froms = (start) => (wide ? [0, 5, 10, 15, 20, 25, 30].map((k) => start + k) : [start]);
+                const spots = (start, width, height) => froms(start).flatMap((from) => shifts.map((shift) => {
+                    const [cx, cy] = along(x[i] - ny * shift, y[i] + nx * shift, nx, ny, from, width, height);
+                    return box(cx, cy, width, height);
+                }));
+                badgeAt = () => spots(clear, bw, badgeHeight);
+                labelAt = () => {
+                    // Past the badge, by how far in it reaches.
+                    const b = badges.get(i);
+                    const from = b ? Math.max(nx * (b[0] - x[i]), nx * (b[2] - x[i])) +
+                        Math.max(ny * (b[1] - y[i]), ny * (b[3] - y[i])) + 3 : clear;
+                    return spots(from, w, lineHeight);
+                };
+            }
+            if (wantsBadge) {
+                let spot = first(badgeAt(), i);
+                if (!spot && wide && labels.has(i)) {
+                    // The count matters more than the distance: the label makes way, and goes after it.
+                    boxes.splice(boxes.indexOf(labels.get(i)), 1);
+                    labels.delete(i);
+                    spot = first(badgeAt(), i);
+                }
+                if (spot) {
+                    const placed = { kind: "badge", index: i, box: spot, text: count };
+                    boxes.push(placed);
+                    badges.set(i, spot);
+                }
+            }
+            if (text !== "" && !labels.has(i)) {
+                const spot = first(labelAt(), i);
+                if (spot) {
+                    const placed = { kind: "label", index: i, box: spot, text };
+                    boxes.push(placed);
+                    labels.set(i, placed);
+                }
+            }
+        }
+    }
+    let labelsLeftOut = 0, badgesLeftOut = 0;
+    for (const i of order) {
+        if (s.label && !labels.has(i)) ++labelsLeftOut;
+        if (hiddenUnder[i] > 0 && !badges.has(i)) ++badgesLeftOut;
+    }
+    return { boxes, labelsLeftOut, badgesLeftOut };
+}
+
 const DefaultStyle = {
     color: "#ffd24a",
     dotRadius: 6,
@@ -182,6 +308,8 @@ export class EdgeMarkers {
         this._lastTime = undefined;
         // The frame of the last update, which draw() lays its labels out in.
         this.frame = { width: 0, height: 0, insets: {}, shape: "rectangle" };
+        // What the last draw() drew, as boxes, and what it left out.
+        this.drawn = { boxes: [], labelsLeftOut: 0, badgesLeftOut: 0 };
         this._capacity = 0;
         this._grow(0);
         this.result = { count: 0, state: this._state, x: this._x, y: this._y, angle: this._angle,
@@ -474,6 +602,7 @@ export class EdgeMarkers {
         const s = { ...DefaultStyle, ...style };
         const frame = this.frame;
         const { count, state, x, y, angle, distance, shownAs } = result;
+        this.drawn = { boxes: [], labelsLeftOut: 0, badgesLeftOut: 0 };
         if (!(frame.width > 0 && frame.height > 0) || !count) return;
         const colorOf = typeof s.color === "function" ? s.color
             : typeof s.color === "string" ? () => s.color : (i) => s.color[i];
@@ -486,39 +615,31 @@ export class EdgeMarkers {
         context.setTransform(context.canvas.width / frame.width, 0, 0, context.canvas.height / frame.height, 0, 0);
         context.textAlign = "center";
         context.textBaseline = "middle";
-        // Labels and badges first, so that none covers a marker: a label
-        // under a dot, or inside the border to an arrow, clear of it, with
-        // the badge further in.
-        const clear = s.arrowSize + 2;
-        for (let i = 0; i < count; ++i) {
-            const si = state[i];
-            if (si !== OnScreen && si !== OffScreen && si !== Behind) continue;
-            const label = s.label ? s.label(distance[i], i) : "";
-            context.font = s.font;
-            context.fillStyle = s.labelColor;
-            if (si === OnScreen) {
-                if (label) context.fillText(label, x[i], y[i] + s.dotRadius + 10);
-                continue;
+        // Where each label and badge goes (see placeLabels), then the labels
+        // and badges, so that no marker is under one.
+        const measure = (text, font) => {
+            context.font = font;
+            return context.measureText(text).width;
+        };
+        const drawn = placeLabels(result, frame, area, hiddenUnder, s, measure);
+        this.drawn = drawn;
+        for (const { kind, box, text } of drawn.boxes) {
+            const [left, top, right, bottom] = box, cy = (top + bottom) / 2;
+            if (kind === "label") {
+                context.font = s.font;
+                context.fillStyle = s.labelColor;
+                context.fillText(text, (left + right) / 2, cy);
+            } else if (kind === "badge") {
+                const r = (bottom - top) / 2;
+                context.font = s.badgeFont;
+                context.fillStyle = s.badgeColor;
+                context.beginPath();
+                context.arc(left + r, cy, r, Math.PI / 2, 3 * Math.PI / 2);
+                context.arc(right - r, cy, r, -Math.PI / 2, Math.PI / 2);
+                context.fill();
+                context.fillStyle = s.badgeTextColor;
+                context.fillText(text, (left + right) / 2, cy + 0.5);
             }
-            const [nx, ny] = inward(x[i], y[i], area);
-            let reach = clear;
-            if (label) {
-                const [lx, ly, labelReach] = along(x[i], y[i], nx, ny, clear, context.measureText(label).width, 12);
-                context.fillText(label, lx, ly);
-                reach = labelReach;
-            }
-            if (!hiddenUnder[i]) continue;
-            const text = `+${hiddenUnder[i]}`;
-            context.font = s.badgeFont;
-            const width = Math.max(16, context.measureText(text).width + 10);
-            const [bx, by] = along(x[i], y[i], nx, ny, reach + 3, width, 16);
-            context.fillStyle = s.badgeColor;
-            context.beginPath();
-            context.arc(bx - width / 2 + 8, by, 8, Math.PI / 2, 3 * Math.PI / 2);
-            context.arc(bx + width / 2 - 8, by, 8, -Math.PI / 2, Math.PI / 2);
-            context.fill();
-            context.fillStyle = s.badgeTextColor;
-            context.fillText(text, bx, by + 0.5);
         }
         // A dot, or a triangle pointing along the angle with its centroid on
         // the marker; behind, hollow: less the same triangle shrunk about its

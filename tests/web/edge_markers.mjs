@@ -154,6 +154,21 @@ const Scenes = [
         return { camera, objects: scatter(scene, random, new THREE.Vector3(0, 0, 0), 30, 10), width: 600,
                  height: 600, options: { insets: Insets, layout: "none" } };
     }],
+    ...[["a phone upright", 390, 844], ["a phone on its side", 844, 390], ["a desktop", 1280, 720]].map(
+        ([view, width, height]) => [`40 named targets, ${view}`, (scene, random) => {
+            const camera = new THREE.PerspectiveCamera(60, width / height, 0.1, 2000);
+            camera.rotation.set(0.1, 0.6, 0);
+            const objects = Array.from({ length: 40 }, () => {
+                const mesh = new THREE.Mesh(new THREE.BoxGeometry(), new THREE.MeshNormalMaterial());
+                const turn = random() * 2 * Math.PI, rise = (random() - 0.4) * 0.6, far = 8 + random() ** 2 * 300;
+                mesh.position.set(far * Math.sin(turn), far * rise, -far * Math.cos(turn));
+                scene.add(mesh);
+                return mesh;
+            });
+            const names = ["Fox", "Kite", "Heron", "Lynx", "Otter", "Wren", "Badger", "Stoat"];
+            const label = (distance, i) => `${names[i % names.length]} ${i + 40} ${distance.toFixed(0)} m`;
+            return { camera, objects, width, height, options: { insets: Insets }, style: { label } };
+        }]),
 ];
 
 // What EdgeMarkers should give, from three.js's own matrices and positions;
@@ -178,9 +193,12 @@ function expected(scene, camera, objects, view, options, steady) {
     return out;
 }
 
-// What draw() left on the overlay where each drawn marker is: checks that
-// need no knowledge of how draw lays out its labels and badges.
-function readBack(context, result, view, palette, ratio, failures, where) {
+// What draw() left on the overlay where each drawn marker is: a label by
+// each one draw() says it labelled, and a badge for each badge it placed;
+// checks that need no knowledge of where it laid them.
+function readBack(context, result, view, palette, ratio, failures, where, placed) {
+    const labelled = new Set(placed.boxes.filter((b) => b.kind === "label").map((b) => b.index));
+    const badged = new Set(placed.boxes.filter((b) => b.kind === "badge").map((b) => b.index));
     const canvas = context.canvas;
     const { width, height } = canvas;
     const pixels = context.getImageData(0, 0, width, height).data;
@@ -233,7 +251,7 @@ function readBack(context, result, view, palette, ratio, failures, where) {
         let label = false;
         for (let dy = -40; dy <= 40 && !label; dy += 1 / sy)
             for (let dx = -40; dx <= 40 && !label; dx += 1 / sx) label = near(at(x + dx, y + dy), LabelColour, 6);
-        if (!label) say("no distance label within 40 px");
+        if (!label && labelled.has(i)) say("no distance label within 40 px");
     }
     // The badges: regions of the badge's colour, one by each arrow that shows
     // hidden markers, and none elsewhere.
@@ -258,7 +276,7 @@ function readBack(context, result, view, palette, ratio, failures, where) {
         }
         if (n / (sx * sy) >= 20) badges.push([(sumX / n + 0.5) / sx, (sumY / n + 0.5) / sy]);
     }
-    const owners = drawn.filter((i) => hiddenUnder[i] > 0);
+    const owners = drawn.filter((i) => hiddenUnder[i] > 0 && badged.has(i));
     if (badges.length !== owners.length)
         failures.push(`${where}: ${badges.length} badges drawn, for ${owners.length} arrows that show hidden markers`);
     // Each badge by an arrow of its own that shows hidden markers.
@@ -277,8 +295,34 @@ function readBack(context, result, view, palette, ratio, failures, where) {
     return { areas, checked, badges: badges.length };
 }
 
-// Runs every scene at the page's pixel ratio; returns the counts, the
-// failures and each checked marker's area in CSS pixels.
+// What draw() says it drew (edges.drawn): no label or badge overlapping
+// another box, each inside the view and nearer its own marker than any
+// other drawn; every drawn marker among the boxes. Returns how many labels
+// it left out, of how many markers.
+function checkBoxes(edges, result, view, failures, where) {
+    const { boxes, labelsLeftOut } = edges.drawn;
+    const overlap = (a, b) => a[0] < b[2] && b[0] < a[2] && a[1] < b[3] && b[1] < a[3];
+    const marks = boxes.filter((b) => b.kind === "dot" || b.kind === "arrow");
+    const shown = Array.from(result.state).filter((state) => state >= 1 && state <= 3).length;
+    if (marks.length !== shown) failures.push(`${where}: ${marks.length} markers among the boxes, ${shown} drawn`);
+    let bad = 0;
+    for (const b of boxes) {
+        if (b.kind !== "label" && b.kind !== "badge") continue;
+        const [left, top, right, bottom] = b.box;
+        const cx = (left + right) / 2, cy = (top + bottom) / 2;
+        const own = Math.hypot(cx - result.x[b.index], cy - result.y[b.index]);
+        const problem = left < 0 || top < 0 || right > view.width || bottom > view.height ? "outside the view"
+            : boxes.find((other) => other !== b && overlap(b.box, other.box))
+                ? `over the ${boxes.find((other) => other !== b && overlap(b.box, other.box)).kind} of marker ` +
+                  `${boxes.find((other) => other !== b && overlap(b.box, other.box)).index}`
+            : marks.find((m) => m.index !== b.index && Math.hypot(cx - result.x[m.index], cy - result.y[m.index]) <= own)
+                ? "nearer another marker than its own" : null;
+        if (problem && bad++ < 5)
+            failures.push(`${where}: the ${b.kind} "${b.text}" of marker ${b.index} at ${b.box.map((v) => v.toFixed(1))} is ${problem}`);
+    }
+    return { labelsLeftOut, markers: shown };
+}
+
 // A canvas's pixels, read through a copy so that the canvas itself is never
 // read back (which would slow its later drawing).
 function pixelsOf(canvas) {
@@ -332,6 +376,8 @@ function checkOwnOverlay(ratio, failures) {
         failures.push(`${where}: dispose() left the overlay on the page, ${canvas.width} by ${canvas.height}`);
 }
 
+// Runs every scene at the page's pixel ratio; returns the counts, the
+// failures and each checked marker's area in CSS pixels.
 export async function run() {
     const ratio = window.devicePixelRatio;
     const failures = [];
@@ -373,10 +419,11 @@ export async function run() {
             report.differences += differences;
             const context = overlay.getContext("2d", { willReadFrequently: true });
             context.clearRect(0, 0, overlay.width, overlay.height);
-            edges.draw(context, result, { color: palette.map(hex) });
+            edges.draw(context, result, { color: palette.map(hex), ...setup.style });
             const states = [0, 0, 0, 0, 0];
             for (const s of result.state) ++states[s];
-            report.scenes[key] = { states, ...readBack(context, result, view, palette, ratio, failures, where) };
+            report.scenes[key] = { states, ...readBack(context, result, view, palette, ratio, failures, where, edges.drawn),
+                                   ...checkBoxes(edges, result, view, failures, where) };
         }
     }
     renderer.dispose();

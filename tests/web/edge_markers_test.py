@@ -364,7 +364,12 @@ def main():
         shutil.rmtree(folder, ignore_errors=True)
         shutil.rmtree(profile, ignore_errors=True)
     for name, scene in reports[1]["scenes"].items():
-        print(f"  {name}: none, on screen, off screen, behind, hidden {scene['states']}")
+        print(f"  {name}: none, on screen, off screen, behind, hidden {scene['states']}; "
+              f"{scene['labelsLeftOut']} of {scene['markers']} labels left out")
+    left_out = sum(scene["labelsLeftOut"] for scene in reports[1]["scenes"].values())
+    labelled = sum(scene["markers"] for scene in reports[1]["scenes"].values())
+    print(f"labels and badges: none over another box or outside the view, each nearer its own marker than any "
+          f"other; {left_out} of {labelled} labels left out")
     worst = 0.0
     for ratio in RATIOS[1:]:
         for name, scene in reports[ratio]["scenes"].items():

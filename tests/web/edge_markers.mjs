@@ -154,8 +154,9 @@ const Scenes = [
         return { camera, objects: scatter(scene, random, new THREE.Vector3(0, 0, 0), 30, 10), width: 600,
                  height: 600, options: { insets: Insets, layout: "none" } };
     }],
-    ...[["a phone upright", 390, 844], ["a phone on its side", 844, 390], ["a desktop", 1280, 720]].map(
-        ([view, width, height]) => [`40 named targets, ${view}`, (scene, random) => {
+    ...[["a phone upright", 390, 844, 2, "three-phone"], ["a phone on its side", 844, 390],
+        ["a desktop", 1280, 720, 1, "three-desktop"]].map(
+        ([view, width, height, picture, pictureName]) => [`40 named targets, ${view}`, (scene, random) => {
             const camera = new THREE.PerspectiveCamera(60, width / height, 0.1, 2000);
             camera.rotation.set(0.1, 0.6, 0);
             const objects = Array.from({ length: 40 }, () => {
@@ -167,7 +168,8 @@ const Scenes = [
             });
             const names = ["Fox", "Kite", "Heron", "Lynx", "Otter", "Wren", "Badger", "Stoat"];
             const label = (distance, i) => `${names[i % names.length]} ${i + 40} ${distance.toFixed(0)} m`;
-            return { camera, objects, width, height, options: { insets: Insets }, style: { label } };
+            return { camera, objects, width, height, options: { insets: Insets }, style: { label }, picture,
+                     pictureName };
         }]),
 ];
 
@@ -422,6 +424,17 @@ export async function run() {
             edges.draw(context, result, { color: palette.map(hex), ...setup.style });
             const states = [0, 0, 0, 0, 0];
             for (const s of result.state) ++states[s];
+            // The guide's pictures: the 3-D view with the overlay on it, the
+            // phone's at 2 device pixels a CSS pixel and the desktop's at 1.
+            if (setup.picture === ratio) {
+                const picture = document.createElement("canvas");
+                picture.width = gl.width;
+                picture.height = gl.height;
+                const composite = picture.getContext("2d");
+                composite.drawImage(gl, 0, 0);
+                composite.drawImage(overlay, 0, 0);
+                (report.pictures ??= {})[setup.pictureName] = picture.toDataURL("image/png");
+            }
             report.scenes[key] = { states, ...readBack(context, result, view, palette, ratio, failures, where, edges.drawn),
                                    ...checkBoxes(edges, result, view, failures, where) };
         }

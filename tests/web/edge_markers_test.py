@@ -27,10 +27,14 @@ library guide's import-map page (its html block under "### Loading it") runs
 the README's page from an app's node_modules, and so do the README's page
 bundled by esbuild as ES modules and in its default format; and the
 package's own README's page (marker/js/README.md) runs too.
-Usage: edge_markers_test.py --page BUILD_WEB_DIR
+With --out, writes the named targets' scenes on a phone upright and a
+desktop, the 3-D view with the overlay on it, as PNGs there (the library
+guide's pictures).
+Usage: edge_markers_test.py --page BUILD_WEB_DIR [--out DIR]
 """
 
 import argparse
+import base64
 import math
 import os
 import shutil
@@ -286,6 +290,7 @@ def check_readme_flight(driver, url, failures):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--page", required=True, help="the web build's folder (build-web)")
+    parser.add_argument("--out", help="where to write the pictures of the named targets' scenes (PNG)")
     arguments = parser.parse_args()
     package = os.path.join(arguments.page, "pathwick-marker")
     for path, how in ((os.path.join(package, "three.js"), "build it: cmake --build --preset web"),
@@ -340,6 +345,12 @@ def main():
             if problems:
                 failures.append(f"ratio {ratio}: the console has warnings or errors: {problems}")
             failures += report["failures"]
+            for name, url in report.pop("pictures", {}).items():
+                if arguments.out:
+                    os.makedirs(arguments.out, exist_ok=True)
+                    with open(os.path.join(arguments.out, f"{name}.png"), "wb") as picture:
+                        picture.write(base64.b64decode(url.split(",", 1)[1]))
+                    print(f"ratio {ratio}: {os.path.join(arguments.out, name)}.png written")
             reports[ratio] = report
             check_readme_page(driver, f"http://127.0.0.1:{server.server_address[1]}/readme_page.html", ratio, failures)
             checked = sum(scene["checked"] for scene in report["scenes"].values())

@@ -61,9 +61,13 @@ export interface EdgeMarkersResult {
 export interface EdgeMarkersStyle {
     /** One colour for all, one an object, or a function of the object's index. */
     color?: string | readonly string[] | ((index: number) => string);
-    /** The on-screen dot's radius in CSS pixels: 6 by default. */
+    /** How a marker in view is drawn: `"ring"` (the default), a ring round the object that leaves it in sight;
+     * `"bracket"`, four corners of a box round it; `"dot"`, a filled dot over it. */
+    onScreen?: "ring" | "bracket" | "dot";
+    /** The on-screen marker's radius (half the bracket's box) in CSS pixels: 6 by default. */
     dotRadius?: number;
-    /** The border arrow's length in CSS pixels: 12 by default. */
+    /** The border arrow's size in CSS pixels, a dart with a narrow tip and a notched back, from its marker to its
+     * tip: 12 by default. */
     arrowSize?: number;
     /** The distance labels' CSS font: "12px system-ui, sans-serif" by default. */
     font?: string;
@@ -146,8 +150,8 @@ export class EdgeMarkers {
     render(result?: EdgeMarkersResult): void;
     /** Takes `domElement` off the page, empties it and forgets every track. */
     dispose(): void;
-    /** Draws the markers on a 2-D canvas that covers the view, in CSS pixels whatever its pixel ratio: dots, arrows
-     * (filled in front, hollow behind), distance labels and count badges, each label and badge clear of every
+    /** Draws the markers on a 2-D canvas that covers the view, in CSS pixels whatever its pixel ratio: rings (or
+     * `style.onScreen`'s marker) round the objects in view, darts on the border (filled in front, an outline behind), distance labels and count badges, each label and badge clear of every
      * other thing drawn, inside the view and nearer its own marker than any other, or left out (see `drawn`).
      * Clears nothing; leaves the context's state as it was. */
     draw(context: CanvasRenderingContext2D | OffscreenCanvasRenderingContext2D, result?: EdgeMarkersResult,

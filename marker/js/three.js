@@ -2,7 +2,7 @@
 // EdgeMarkers brings the camera's matrices up to date, reads the objects'
 // world positions as doubles, places them with the marker library, lays
 // them out along the border (steady from frame to frame, unless asked for
-// another layout), and draws dots, arrows, distance labels and count badges
+// another layout), and draws rings, arrows, distance labels and count badges
 // on a 2-D canvas of its own (domElement), laid over the view as three.js's
 // CSS2DRenderer lays its element. It imports the package's own module alone,
 // three.js not, so that it works with whatever copy of three the app has.
@@ -143,10 +143,19 @@ function overlap(a, b) {
     return a[0] < b[2] && b[0] < a[2] && a[1] < b[3] && b[1] < a[3];
 }
 
-// The box round an arrow of `size` along `angle` with its centroid at (x, y).
+// The dart of `size` pointing along +u, the marker at (0, 0): its tip, a
+// back corner, the notch and the other back corner; `inset` pulls them in
+// by about that much, so that an outline stroked that wide covers what the
+// filled dart covers.
+function dartCorners(size, inset = 0) {
+    const k = 1 - (3 * inset) / size;
+    return [[size * k, 0], [(-size / 2) * k, (-size / 2) * k], [(-size / 3) * k, 0], [(-size / 2) * k, (size / 2) * k]];
+}
+
+// The box round a dart of `size` along `angle` at (x, y).
 function arrowBox(x, y, angle, size) {
     const c = Math.cos(angle), d = Math.sin(angle);
-    const corners = [[size, 0], [-size / 2, -(2 * size) / 3], [-size / 2, (2 * size) / 3]];
+    const corners = dartCorners(size);
     const xs = corners.map(([u, v]) => x + c * u - d * v), ys = corners.map(([u, v]) => y + d * u + c * v);
     return [Math.min(...xs), Math.min(...ys), Math.max(...xs), Math.max(...ys)];
 }
@@ -262,6 +271,7 @@ function placeLabels(result, frame, area, hiddenUnder, s, measure) {
 const DefaultStyle = {
     color: "#ffd24a",
     dotRadius: 6,
+    onScreen: "ring",
     arrowSize: 12,
     font: "12px system-ui, sans-serif",
     labelColor: "#e8e8e8",
@@ -592,10 +602,11 @@ export class EdgeMarkers {
 
     // Draws `result` (update()'s) on `context`, a 2-D canvas context whose
     // canvas covers the view: in CSS pixels, whatever the canvas's pixel
-    // ratio. Dots where targets are in view, arrows on the border (filled in
-    // front, hollow behind), each with its distance, and a badge counting
-    // the markers hidden under an arrow. Clears nothing; leaves the
-    // context's state as it was.
+    // ratio. Rings (or style.onScreen's marker) where targets are in view,
+    // darts on the border (filled in front, an outline behind), each with
+    // its label, and a badge counting the markers hidden under an arrow,
+    // placed by placeLabels; this.drawn says what was drawn where. Clears
+    // nothing; leaves the context's state as it was.
     draw(context, result = this.result, style = {}) {
         if (context === null || typeof context !== "object" || typeof context.fillText !== "function")
             throw new TypeError(`context must be a 2-D canvas context, not ${describe(context)}`);
@@ -641,29 +652,48 @@ export class EdgeMarkers {
                 context.fillText(text, (left + right) / 2, cy + 0.5);
             }
         }
-        // A dot, or a triangle pointing along the angle with its centroid on
-        // the marker; behind, hollow: less the same triangle shrunk about its
-        // centroid.
-        const tip = s.arrowSize, back = s.arrowSize / 2, half = (s.arrowSize * 2) / 3;
+        // On screen, a dot, a ring round the object or brackets at a box's
+        // corners (the last two leave the object itself in sight). On the
+        // border, a dart pointing along the angle: a long narrow tip (37
+        // degrees) and a notched back, so that its way reads at any angle;
+        // filled in front, its outline alone behind.
+        const line = Math.max(1.5, s.arrowSize / 6);
         for (let i = 0; i < count; ++i) {
             const si = state[i];
             if (si !== OnScreen && si !== OffScreen && si !== Behind) continue;
-            context.fillStyle = colorOf(i);
+            const colour = colorOf(i);
+            context.fillStyle = context.strokeStyle = colour;
+            context.lineWidth = line;
+            context.lineJoin = "miter";
             context.beginPath();
             if (si === OnScreen) {
-                context.arc(x[i], y[i], s.dotRadius, 0, 2 * Math.PI);
-                context.fill();
+                const r = s.dotRadius;
+                if (s.onScreen === "ring") {
+                    context.arc(x[i], y[i], r - line / 2, 0, 2 * Math.PI);
+                    context.stroke();
+                } else if (s.onScreen === "bracket") {
+                    const k = r / 2;
+                    for (const [sx, sy] of [[-1, -1], [1, -1], [1, 1], [-1, 1]]) {
+                        const cx = x[i] + sx * (r - line / 2), cy = y[i] + sy * (r - line / 2);
+                        context.moveTo(cx - sx * k, cy);
+                        context.lineTo(cx, cy);
+                        context.lineTo(cx, cy - sy * k);
+                    }
+                    context.stroke();
+                } else {
+                    context.arc(x[i], y[i], r, 0, 2 * Math.PI);
+                    context.fill();
+                }
                 continue;
             }
             const c = Math.cos(angle[i]), d = Math.sin(angle[i]);
-            for (const scale of si === Behind ? [1, 0.4] : [1]) {
-                const corner = (u, v) => [x[i] + scale * (u * c - v * d), y[i] + scale * (u * d + v * c)];
-                context.moveTo(...corner(tip, 0));
-                context.lineTo(...corner(-back, -half));
-                context.lineTo(...corner(-back, half));
-                context.closePath();
-            }
-            context.fill("evenodd");
+            const corner = (u, v) => [x[i] + u * c - v * d, y[i] + u * d + v * c];
+            const outline = dartCorners(s.arrowSize, si === Behind ? line / 2 : 0);
+            context.moveTo(...corner(...outline[0]));
+            for (const [u, v] of outline.slice(1)) context.lineTo(...corner(u, v));
+            context.closePath();
+            if (si === Behind) context.stroke();
+            else context.fill();
         }
         context.restore();
     }

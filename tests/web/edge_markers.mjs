@@ -230,15 +230,18 @@ function readBack(context, result, view, palette, ratio, failures, where, placed
         const say = (what) => failures.push(`${where}: marker ${i} (${["", "dot", "arrow", "hollow arrow"][state]} at ` +
                                             `${x.toFixed(1)}, ${y.toFixed(1)}): ${what}`);
         if (state === 1) {
-            if (!same(at(x, y), rgb)) say(`not its colour at its centre but ${at(x, y)}`);
-            if (!same(at(x + 4, y), rgb) || !same(at(x, y - 4), rgb)) say("not a dot of radius 6");
+            // A ring of radius 6 round the object, which stays in sight.
+            if (same(at(x, y), rgb)) say("filled at its centre, over its object");
+            if (!near(at(x + 5, y), rgb, 40) || !near(at(x, y - 5), rgb, 40)) say("not a ring of radius 6");
         } else {
-            // The triangle points along the angle: its colour towards the tip, none past its back.
-            if (!same(along(6.5), rgb)) say(`not its colour towards the tip but ${along(6.5)}`);
+            // The dart points along the angle: its colour towards the tip, none past its back.
+            // (Behind, an outline: at 1 device pixel a CSS pixel it covers that pixel only in part.)
+            const tip = along(6.5);
+            if (state === 2 ? !same(tip, rgb) : !near(tip, rgb, 40)) say(`not its colour towards the tip but ${tip}`);
             if (same(along(-9), rgb)) say("its colour past the back: pointing the wrong way");
             if (state === 2 && !same(along(0), rgb)) say(`filled in front, but ${along(0)} at its centre`);
             if (state === 3 && same(along(0), rgb)) say("hollow behind, but filled at its centre");
-            if (state === 3 && !same(along(-4.4), rgb)) say("hollow behind, but no outline behind the centre");
+            if (state === 3 && !near(along(-3), rgb, 40)) say("hollow behind, but no outline at its notch");
         }
         // Its area in CSS pixels, each pixel of its colour counted by its
         // coverage, for the pixel ratios to compare.

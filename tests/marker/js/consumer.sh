@@ -21,8 +21,8 @@ Fail() {
 [ -f "$Tarball" ] || Fail "$Tarball is missing: build it first (cmake --preset web && cmake --build --preset web)"
 Size=$(stat -c %s "$Tarball")
 # The two modules gzipped (about 35 KB with the steady layout) and the
-# three.js add-on (about 6 KB).
-[ "$Size" -lt 49152 ] || Fail "$Tarball is $Size bytes, not under 48 KB"
+# three.js add-on (about 9 KB with its overlay and its label placement).
+[ "$Size" -lt 57344 ] || Fail "$Tarball is $Size bytes, not under 56 KB"
 # What npm publishes is what a user needs, and nothing else.
 Files=$(tar -tzf "$Tarball" | sort | tr '\n' ' ')
 [ "$Files" = "package/LICENSE package/README.md package/index.d.ts package/index.js package/package.json package/three.d.ts package/three.js " ] ||

@@ -373,6 +373,25 @@ function checkOwnOverlay(ratio, failures) {
         if (differ || covered < 200) failures.push(`${where}, frame ${frame}: ${differ} bytes differ from draw()'s, ` +
                                                    `${covered} pixels drawn`);
     }
+    // The other on-screen markers: a filled dot over the object, or a box's
+    // corners round it, its centre clear.
+    const result = mine.result, pixels = (x, y) => {
+        const i = 4 * (Math.floor(y * ratio) * own.width + Math.floor(x * ratio));
+        return drawnPixels.slice(i, i + 4);
+    };
+    let drawnPixels;
+    const inView = Array.from(result.state).findIndex((state, i) => state === 1 &&
+        Array.from(result.state).every((other, j) => j === i || other === 0 || other === 4 ||
+            Math.hypot(result.x[j] - result.x[i], result.y[j] - result.y[i]) > 20));
+    for (const [onScreen, centre, corner] of [["dot", true, false], ["bracket", false, true], ["ring", false, false]]) {
+        context.clearRect(0, 0, own.width, own.height);
+        mine.draw(context, result, { ...style, onScreen });
+        drawnPixels = pixelsOf(own);
+        const x = result.x[inView], y = result.y[inView];
+        const seen = [pixels(x, y)[3] === 255, pixels(x - 5, y - 5)[3] > 0];
+        if (inView < 0 || seen[0] !== centre || seen[1] !== corner)
+            failures.push(`${where}: onScreen "${onScreen}" at ${x}, ${y}: centre covered ${seen[0]}, corner ${seen[1]}`);
+    }
     edges.update(objects, width / 2, height / 3, Step);
     if (edges.frame.width !== width / 2 || edges.frame.height !== height / 3)
         failures.push(`${where}: update's own size lost to setSize's: ${edges.frame.width} by ${edges.frame.height}`);

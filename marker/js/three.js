@@ -173,7 +173,8 @@ function arrowBox(x, y, angle, size) {
 function placeLabels(result, frame, area, hiddenUnder, s, measure) {
     const { count, state, x, y, angle, distance } = result;
     const order = [];
-    for (let i = 0; i < count; ++i) if (state[i] === OnScreen || state[i] === OffScreen || state[i] === Behind) order.push(i);
+    for (let i = 0; i < count; ++i)
+        if (state[i] === OnScreen || state[i] === OffScreen || state[i] === Behind) order.push(i);
     order.sort((i, j) => distance[i] - distance[j] || i - j);
     const boxes = [];
     for (const i of order)
@@ -211,8 +212,8 @@ function placeLabels(result, frame, area, hiddenUnder, s, measure) {
                                             y[i] + reach * Math.sin((k * Math.PI) / 8), width, height));
                     return around;
                 };
-                badgeAt = () => [box(x[i] + r + bw / 2, y[i], bw, badgeHeight),
-                                 ...(wide ? [box(x[i] - r - bw / 2, y[i], bw, badgeHeight), ...ring(bw, badgeHeight)] : [])];
+                const beside = (side) => box(x[i] + side * (r + bw / 2), y[i], bw, badgeHeight);
+                badgeAt = () => [beside(1), ...(wide ? [beside(-1), ...ring(bw, badgeHeight)] : [])];
                 labelAt = () => [box(x[i], y[i] + r + lineHeight / 2, w, lineHeight),
                                  ...(wide ? [box(x[i], y[i] - r - lineHeight / 2, w, lineHeight),
                                              box(x[i] + r + w / 2, y[i], w, lineHeight),

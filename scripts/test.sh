@@ -15,7 +15,7 @@ set -euo pipefail
 # shellcheck source=setup.sh
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 Need "${BuildPackages[@]}" clang clang-format clang-tidy shellcheck dpkg-dev file git lintian desktop-file-utils man-db \
-     emscripten nodejs node-typescript chromium chromium-driver python3-selenium \
+     emscripten nodejs node-typescript esbuild chromium chromium-driver python3-selenium \
      g++-i686-linux-gnu g++-aarch64-linux-gnu g++-s390x-linux-gnu qemu-user libclang-rt-dev
 # The fonts of the compared pictures (tests/fonts/fonts.conf), and others that
 # would take their place under the machine's own configuration: with them

@@ -100,6 +100,22 @@ const intrinsic = (name) => Object.getOwnPropertyDescriptor(TypedArray, name).ge
 const KindOf = intrinsic(Symbol.toStringTag), LengthOf = intrinsic("length");
 const BufferOf = intrinsic("buffer"), OffsetOf = intrinsic("byteOffset");
 const kindOf = (value) => KindOf.call(value);
+// A DataView, an ArrayBuffer or a SharedArrayBuffer: bytes, not numbers.
+// Told by their own getters, which run nothing of the caller's.
+const DataViewBytes = Object.getOwnPropertyDescriptor(DataView.prototype, "buffer").get;
+const BufferGetters = [ArrayBuffer, globalThis.SharedArrayBuffer].filter(Boolean)
+    .map((Kind) => Object.getOwnPropertyDescriptor(Kind.prototype, "byteLength").get);
+function isBinary(value) {
+    for (const getter of [DataViewBytes, ...BufferGetters]) {
+        try {
+            getter.call(value);
+            return true;
+        } catch {
+            // not of this kind
+        }
+    }
+    return false;
+}
 // The typed arrays that hold numbers (not BigInts), by kind.
 const NumberArrays = Object.fromEntries(
     ["Int8Array", "Uint8Array", "Uint8ClampedArray", "Int16Array", "Uint16Array", "Int32Array", "Uint32Array",
@@ -120,6 +136,7 @@ function describe(value) {
     if (value === null) return "null";
     const kind = kindOf(value);
     if (kind) return `a ${kind} of ${LengthOf.call(value)}`;
+    if (isBinary(value)) return "a DataView or an ArrayBuffer";
     return Array.isArray(value) ? "an array" : "an object";
 }
 
@@ -187,10 +204,16 @@ function readFrame(frame, into) {
 // The frame of a spread or of places: one with a border to lay markers along.
 function readBorderFrame(frame, into) {
     readFrame(frame, into);
-    for (let i = 0; i < 2; ++i)
+    for (let i = 0; i < 2; ++i) {
+        const name = `frame.${i ? "height" : "width"}`;
         if (!(into[i] > 0 && into[i] < Infinity))
-            throw new TypeError(`frame.${i ? "height" : "width"} must be a positive finite number for a border ` +
-                                `to lay markers along, not ${into[i]}`);
+            throw new TypeError(`${name} must be a positive finite number for a border to lay markers along, ` +
+                                `not ${into[i]}`);
+        // Positive here, 0 as the library's float: it would have no border.
+        if (Math.fround(into[i]) === 0)
+            throw new RangeError(`${name} is ${into[i]}, too small for a float: the library would take it as 0, ` +
+                                 `with no border to lay markers along`);
+    }
 }
 
 // A finite number, 0 or more, that the library takes as a float: a gap, a
@@ -232,7 +255,8 @@ function readClear(clear, fallback) {
 }
 
 // One priority a marker, as floats: any array-like of numbers, a typed array
-// of numbers among them; or null for none.
+// of numbers among them; or null for none. Always a copy, made when it is
+// read, so that a getter read after it cannot change it under the call.
 function readPriority(value, count, name) {
     if (value === undefined || value === null) return null;
     const kind = kindOf(value);
@@ -241,11 +265,12 @@ function readPriority(value, count, name) {
         const view = ownView(value, NumberArrays[kind], name);
         if (view.length !== count)
             throw new TypeError(`${name} must have ${count} elements, one a marker, not ${view.length}`);
-        if (kind === "Float32Array") return view;
         const floats = new Float32Array(count);
         floats.set(view);
         return floats;
     }
+    if (isBinary(value))
+        throw new TypeError(`${name} must be an array or a typed array of numbers, not ${describe(value)}`);
     if (typeof value !== "object")
         throw new TypeError(`${name} must be an array or a typed array of numbers, not ${describe(value)}`);
     const length = value.length;

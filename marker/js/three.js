@@ -2,9 +2,11 @@
 // EdgeMarkers brings the camera's matrices up to date, reads the objects'
 // world positions as doubles, places them with the marker library, lays
 // them out along the border (steady from frame to frame, unless asked for
-// another layout), and draws dots, arrows, distance labels and count badges
-// on a 2-D canvas. It imports nothing, three.js included, so it
-// works with whatever copy of three the app has.
+// another layout), and draws rings, arrows, distance labels and count badges
+// on a 2-D canvas of its own (domElement), laid over the view as three.js's
+// CSS2DRenderer lays its element. It imports the package's own module alone,
+// three.js not, so that it works with whatever copy of three the app has.
+import { loadMarker } from "./index.js";
 
 // The library's numeric states: 0 none, 4 hidden, neither drawn.
 const OnScreen = 1;
@@ -13,7 +15,8 @@ const Behind = 3;
 const Shapes = ["rectangle", "ellipse"];
 const Layouts = ["steady", "within", "spread", "none"];
 const OptionNames = ["insets", "shape", "layout", "gap", "maxMove", "hold", "margin", "pull", "clearOfOnScreen",
-                     "priority", "key"];
+                     "priority", "key", "style"];
+const Sides = ["left", "top", "right", "bottom"];
 // The steady layout's own options, besides the gap: a change to any starts
 // its tracks afresh.
 const SteadyNames = ["maxMove", "hold", "margin", "pull", "clearOfOnScreen"];
@@ -25,16 +28,53 @@ const DefaultGap = 36;
 // tenth of a second, so that its return does not end every hold at once).
 const LongestStep = 0.1;
 
+// What a value is, for a message: its kind, and the value itself where
+// that is short.
 function describe(value) {
+    switch (typeof value) {
+    case "string": return JSON.stringify(value);
+    case "number": case "boolean": case "undefined": return String(value);
+    case "bigint": return `the BigInt ${value}n`;
+    case "symbol": return "a symbol";
+    case "function": return "a function";
+    }
     if (value === null) return "null";
     if (Array.isArray(value)) return `an array of ${value.length}`;
+    if (value instanceof DataView) return `a DataView of ${value.byteLength} bytes`;
     if (ArrayBuffer.isView(value)) return `a ${value.constructor.name} of ${value.length}`;
-    return typeof value;
+    if (isThenable(value)) return "a promise";
+    return "an object";
 }
 
+// A view's width or height: any number (one of no size, or not finite,
+// shows no target), but not one the library would take as 0 when it is not.
 function finiteSize(value, name) {
     if (typeof value !== "number") throw new TypeError(`${name} must be a number of CSS pixels, not ${describe(value)}`);
+    if (value > 0 && Math.fround(value) === 0)
+        throw new RangeError(`${name} is ${value} CSS pixels, too small for a float: the library would take it as 0`);
     return value;
+}
+
+// setSize's width or height: a finite number of CSS pixels, 0 or more.
+function cssSize(value, name) {
+    if (typeof value !== "number" || !(value >= 0 && value < Infinity))
+        throw new TypeError(`${name} must be a finite number of CSS pixels, 0 or more, not ${describe(value)}`);
+    return value;
+}
+
+// A promise, or another thenable: the marker before it was awaited.
+const isThenable = (value) => value !== null && (typeof value === "object" || typeof value === "function") &&
+                              typeof value.then === "function";
+
+// What stopped the WebAssembly from loading, said for the page's developer:
+// a Content-Security-Policy without 'wasm-unsafe-eval' above all.
+function loadFailure(error) {
+    const said = error instanceof Error ? error.message : String(error);
+    const policy = /Content[- ]Security[- ]Policy|unsafe-eval/i.test(said)
+        ? ": the page's Content-Security-Policy must allow WebAssembly, with 'wasm-unsafe-eval' in script-src"
+        : "";
+    return new Error(`pathwick-marker/three: the marker's WebAssembly did not load${policy} (${said})`,
+                     { cause: error });
 }
 
 // The add-on's options: only names it knows, the layout one of its four.
@@ -93,9 +133,146 @@ function along(x, y, nx, ny, from, width, height) {
     return [x + nx * (from + half), y + ny * (from + half), from + 2 * half];
 }
 
+// A box [left, top, right, bottom] `width` by `height` centred on (x, y).
+function box(x, y, width, height) {
+    return [x - width / 2, y - height / 2, x + width / 2, y + height / 2];
+}
+
+// Whether two boxes share more than an edge.
+function overlap(a, b) {
+    return a[0] < b[2] && b[0] < a[2] && a[1] < b[3] && b[1] < a[3];
+}
+
+// The dart of `size` pointing along +u, the marker at (0, 0): its tip, a
+// back corner, the notch and the other back corner; `inset` pulls them in
+// by about that much, so that an outline stroked that wide covers what the
+// filled dart covers.
+function dartCorners(size, inset = 0) {
+    const k = 1 - (3 * inset) / size;
+    return [[size * k, 0], [(-size / 2) * k, (-size / 2) * k], [(-size / 3) * k, 0], [(-size / 2) * k, (size / 2) * k]];
+}
+
+// The box round a dart of `size` along `angle` at (x, y).
+function arrowBox(x, y, angle, size) {
+    const c = Math.cos(angle), d = Math.sin(angle);
+    const corners = dartCorners(size);
+    const xs = corners.map(([u, v]) => x + c * u - d * v), ys = corners.map(([u, v]) => y + d * u + c * v);
+    return [Math.min(...xs), Math.min(...ys), Math.max(...xs), Math.max(...ys)];
+}
+
+// Where the labels and badges go: each in the first of its places, nearest
+// first, that lies inside the view, covers no marker, dot, label or badge
+// placed before it, and is nearer its own marker than any other; one with no
+// such place is left out (a badge before its label, which makes way for it).
+// Twice round, nearest target first: first the place straight in from each
+// marker (or under a dot), then also to either side and further out, so
+// that a near marker's label takes a far one's room only where the far one
+// has other room. Returns the boxes of everything drawn (kind "arrow",
+// "dot", "label" or "badge", the marker's index, its box in CSS pixels and
+// its text) and how many labels and badges were left out.
+function placeLabels(result, frame, area, hiddenUnder, s, measure) {
+    const { count, state, x, y, angle, distance } = result;
+    const order = [];
+    for (let i = 0; i < count; ++i)
+        if (state[i] === OnScreen || state[i] === OffScreen || state[i] === Behind) order.push(i);
+    order.sort((i, j) => distance[i] - distance[j] || i - j);
+    const boxes = [];
+    for (const i of order)
+        boxes.push(state[i] === OnScreen
+            ? { kind: "dot", index: i, box: box(x[i], y[i], 2 * s.dotRadius, 2 * s.dotRadius) }
+            : { kind: "arrow", index: i, box: arrowBox(x[i], y[i], angle[i], s.arrowSize) });
+    const markers = boxes.slice();
+    // Nearer its own marker than any other drawn, and inside the view.
+    const fits = (b, i) => {
+        if (b[0] < 0 || b[1] < 0 || b[2] > frame.width || b[3] > frame.height) return false;
+        if (boxes.some((d) => overlap(b, d.box))) return false;
+        const cx = (b[0] + b[2]) / 2, cy = (b[1] + b[3]) / 2, own = Math.hypot(cx - x[i], cy - y[i]);
+        return markers.every((m) => m.index === i || Math.hypot(cx - x[m.index], cy - y[m.index]) > own);
+    };
+    const first = (candidates, i) => candidates.find((b) => fits(b, i)) ?? null;
+    const lineHeight = Math.ceil(parseFloat(/(\d+(\.\d+)?)px/.exec(s.font)?.[1] ?? "12") * 1.1);
+    const badgeHeight = 16;
+    const clear = s.arrowSize + 2;
+    const labels = new Map(), badges = new Map();
+    for (const wide of [false, true]) {
+        for (const i of order) {
+            const text = s.label ? String(s.label(distance[i], i)) : "";
+            const wantsBadge = hiddenUnder[i] > 0 && !badges.has(i), wantsLabel = text !== "" && !labels.has(i);
+            if (!wantsBadge && !wantsLabel) continue;
+            const w = Math.ceil(measure(text, s.font)), count = `+${hiddenUnder[i]}`;
+            const bw = Math.max(badgeHeight, Math.ceil(measure(count, s.badgeFont)) + 10);
+            let badgeAt, labelAt;
+            if (state[i] === OnScreen) {
+                const r = s.dotRadius + 3;
+                const ring = (width, height) => {
+                    const around = [];
+                    for (let reach = r + 8; reach <= r + 32; reach += 6)
+                        for (let k = 0; k < 16; ++k)
+                            around.push(box(x[i] + reach * Math.cos((k * Math.PI) / 8),
+                                            y[i] + reach * Math.sin((k * Math.PI) / 8), width, height));
+                    return around;
+                };
+                const beside = (side) => box(x[i] + side * (r + bw / 2), y[i], bw, badgeHeight);
+                badgeAt = () => [beside(1), ...(wide ? [beside(-1), ...ring(bw, badgeHeight)] : [])];
+                labelAt = () => [box(x[i], y[i] + r + lineHeight / 2, w, lineHeight),
+                                 ...(wide ? [box(x[i], y[i] - r - lineHeight / 2, w, lineHeight),
+                                             box(x[i] + r + w / 2, y[i], w, lineHeight),
+                                             box(x[i] - r - w / 2, y[i], w, lineHeight), ...ring(w, lineHeight)] : [])];
+            } else {
+                // Laid inwards from the arrow, square to the border or moved
+                // along it, `from` pixels clear of it.
+                const [nx, ny] = inward(x[i], y[i], area);
+                const shifts = wide ? [0, 7, -7, 14, -14, 21, -21, 28, -28] : [0];
+                const froms = (start) => (wide ? [0, 5, 10, 15, 20, 25, 30].map((k) => start + k) : [start]);
+                const spots = (start, width, height) => froms(start).flatMap((from) => shifts.map((shift) => {
+                    const [cx, cy] = along(x[i] - ny * shift, y[i] + nx * shift, nx, ny, from, width, height);
+                    return box(cx, cy, width, height);
+                }));
+                badgeAt = () => spots(clear, bw, badgeHeight);
+                labelAt = () => {
+                    // Past the badge, by how far in it reaches.
+                    const b = badges.get(i);
+                    const from = b ? Math.max(nx * (b[0] - x[i]), nx * (b[2] - x[i])) +
+                        Math.max(ny * (b[1] - y[i]), ny * (b[3] - y[i])) + 3 : clear;
+                    return spots(from, w, lineHeight);
+                };
+            }
+            if (wantsBadge) {
+                let spot = first(badgeAt(), i);
+                if (!spot && wide && labels.has(i)) {
+                    // The count matters more than the distance: the label makes way, and goes after it.
+                    boxes.splice(boxes.indexOf(labels.get(i)), 1);
+                    labels.delete(i);
+                    spot = first(badgeAt(), i);
+                }
+                if (spot) {
+                    const placed = { kind: "badge", index: i, box: spot, text: count };
+                    boxes.push(placed);
+                    badges.set(i, spot);
+                }
+            }
+            if (text !== "" && !labels.has(i)) {
+                const spot = first(labelAt(), i);
+                if (spot) {
+                    const placed = { kind: "label", index: i, box: spot, text };
+                    boxes.push(placed);
+                    labels.set(i, placed);
+                }
+            }
+        }
+    }
+    let labelsLeftOut = 0, badgesLeftOut = 0;
+    for (const i of order) {
+        if (s.label && !labels.has(i)) ++labelsLeftOut;
+        if (hiddenUnder[i] > 0 && !badges.has(i)) ++badgesLeftOut;
+    }
+    return { boxes, labelsLeftOut, badgesLeftOut };
+}
+
 const DefaultStyle = {
     color: "#ffd24a",
     dotRadius: 6,
+    onScreen: "ring",
     arrowSize: 12,
     font: "12px system-ui, sans-serif",
     labelColor: "#e8e8e8",
@@ -106,10 +283,27 @@ const DefaultStyle = {
 };
 
 export class EdgeMarkers {
+    // The WebAssembly loaded and an EdgeMarkers made on it: a promise, so that
+    // a page starts without top-level await and keeps its scene running
+    // when the marker cannot load. Bad options reject before any loading.
+    static async create(camera, options = {}) {
+        checkOptions(options ?? {});
+        let marker;
+        try {
+            marker = await loadMarker();
+        } catch (error) {
+            throw loadFailure(error);
+        }
+        return new this(marker, camera, options); // a subclass's own, when called on one
+    }
+
     // `marker` from loadMarker(), `camera` a three.js camera (perspective or
     // orthographic, anywhere in the scene graph); options as described in
     // three.d.ts, which may be changed between frames.
     constructor(marker, camera, options = {}) {
+        if (isThenable(marker))
+            throw new TypeError("marker is a promise: pass what it resolves to (await loadMarker()), or make the " +
+                                "markers with await EdgeMarkers.create(camera, options)");
         if (marker === null || typeof marker !== "object" || typeof marker.placeMany !== "function")
             throw new TypeError(`marker must be what loadMarker() gives, not ${describe(marker)}`);
         checkOptions(options ?? {});
@@ -125,10 +319,77 @@ export class EdgeMarkers {
         this._lastTime = undefined;
         // The frame of the last update, which draw() lays its labels out in.
         this.frame = { width: 0, height: 0, insets: {}, shape: "rectangle" };
+        // What the last draw() drew, as boxes, and what it left out.
+        this.drawn = { boxes: [], labelsLeftOut: 0, badgesLeftOut: 0 };
         this._capacity = 0;
         this._grow(0);
         this.result = { count: 0, state: this._state, x: this._x, y: this._y, angle: this._angle,
                         distance: this._distance, shownAs: this._shownAs };
+        // The work's columns, which an update fills before anything of the
+        // last result changes: a failed one leaves it as it was.
+        this._work = { count: -1 };
+        // The overlay: a canvas laid over the view, which takes no pointer
+        // events, sized by setSize() in CSS pixels and backed by the device
+        // pixel ratio it was last drawn at. None without a document (Node).
+        this._size = null;
+        this._ratio = 1;
+        this._context = null;
+        this.domElement = null;
+        if (typeof document === "object" && document !== null && typeof document.createElement === "function") {
+            const canvas = document.createElement("canvas");
+            canvas.style.cssText = "position: absolute; left: 0; top: 0; width: 0; height: 0; pointer-events: none";
+            canvas.width = canvas.height = 0;
+            this.domElement = canvas;
+        }
+    }
+
+    // The overlay's size in CSS pixels, which update(objects) uses when given
+    // no size of its own: the CSS size first, so that the backing size never
+    // changes the page's layout, then the backing at the device pixel ratio.
+    setSize(width, height) {
+        this._size = [cssSize(width, "width"), cssSize(height, "height")];
+        const canvas = this.domElement;
+        if (canvas) {
+            canvas.style.width = `${width}px`;
+            canvas.style.height = `${height}px`;
+            this._back();
+        }
+    }
+
+    // The overlay's backing store at the device pixel ratio as it is now.
+    _back() {
+        const canvas = this.domElement, ratio = globalThis.devicePixelRatio || 1;
+        const [width, height] = this._size ?? [0, 0];
+        this._ratio = ratio;
+        const w = Math.round(width * ratio), h = Math.round(height * ratio);
+        if (canvas.width !== w) canvas.width = w;
+        if (canvas.height !== h) canvas.height = h;
+    }
+
+    // Clears the overlay and draws `result` (the last update()'s unless
+    // given) on it with options.style; first follows a change of the device
+    // pixel ratio, which fires no resize of its own.
+    render(result = this.result) {
+        const canvas = this.domElement;
+        if (!canvas)
+            throw new TypeError("render() draws on domElement, which needs a document: in Node, draw(context) on a " +
+                                "canvas of your own");
+        if ((globalThis.devicePixelRatio || 1) !== this._ratio) this._back();
+        this._context ??= canvas.getContext("2d");
+        this._context.clearRect(0, 0, canvas.width, canvas.height);
+        this.draw(this._context, result, this.options?.style ?? {});
+    }
+
+    // Takes the overlay off the page and forgets every track.
+    dispose() {
+        this.domElement?.remove();
+        if (this.domElement) this.domElement.width = this.domElement.height = 0;
+        this._context = null;
+        this._steady?.reset();
+        this._steady = null;
+        this._steadyFor = null;
+        this._keys = [];
+        this._lastTime = undefined;
     }
 
     _grow(capacity) {
@@ -141,6 +402,11 @@ export class EdgeMarkers {
         this._distance = new Float32Array(capacity);
         this._shownAs = new Int32Array(capacity);
         this._hiddenUnder = new Int32Array(capacity);
+        this._workState = new Uint8Array(capacity);
+        this._workX = new Float32Array(capacity);
+        this._workY = new Float32Array(capacity);
+        this._workAngle = new Float32Array(capacity);
+        this._workDistance = new Float32Array(capacity);
     }
 
     // The columns for `count` markers: views of the same arrays from frame to
@@ -156,64 +422,79 @@ export class EdgeMarkers {
             result.angle = this._angle.subarray(0, count);
             result.distance = this._distance.subarray(0, count);
             result.shownAs = this._shownAs.subarray(0, count);
-            this._positionsView = this._positions.subarray(0, 3 * count);
         }
         return result;
     }
 
-    _frame(width, height) {
-        const options = this.options ?? {};
-        const frame = this.frame;
-        frame.width = finiteSize(width, "width");
-        frame.height = finiteSize(height, "height");
-        const insets = options.insets ?? {};
-        if (insets === null || typeof insets !== "object")
-            throw new TypeError(`options.insets must be an object { left, top, right, bottom }, not ${describe(insets)}`);
-        frame.insets = insets;
-        const shape = options.shape ?? "rectangle";
-        if (!Shapes.includes(shape))
-            throw new TypeError(`options.shape must be 'rectangle' or 'ellipse', not ${JSON.stringify(shape)}`);
-        frame.shape = shape;
+    // The work's columns and positions for `count` targets, views kept from
+    // frame to frame while the count stays.
+    _workFor(count) {
+        if (count > this._capacity) this._grow(Math.max(count, 2 * this._capacity));
+        const work = this._work;
+        if (work.count !== count || work.state.buffer !== this._workState.buffer) {
+            work.count = count;
+            work.state = this._workState.subarray(0, count);
+            work.x = this._workX.subarray(0, count);
+            work.y = this._workY.subarray(0, count);
+            work.angle = this._workAngle.subarray(0, count);
+            work.distance = this._workDistance.subarray(0, count);
+            work.positions = this._positions.subarray(0, 3 * count);
+        }
+        return work;
+    }
+
+    // The frame of a view `width` by `height` with the options' insets (a
+    // number for all four sides) and shape: a new object, which becomes
+    // this.frame once the update has succeeded.
+    _frame(options, width, height) {
+        const frame = { width: finiteSize(width, "width"), height: finiteSize(height, "height"),
+                        insets: options.insets ?? {}, shape: options.shape ?? "rectangle" };
+        const insets = frame.insets;
+        if (typeof insets === "number") {
+            frame.insets = {};
+            for (const side of Sides) frame.insets[side] = insets;
+        } else if (insets === null || typeof insets !== "object") {
+            throw new TypeError(`options.insets must be a number of CSS pixels for all four sides or an object ` +
+                                `{ left, top, right, bottom }, not ${describe(insets)}`);
+        }
+        if (!Shapes.includes(frame.shape))
+            throw new TypeError(`options.shape must be 'rectangle' or 'ellipse', not ${JSON.stringify(frame.shape)}`);
         return frame;
     }
 
-    // The seconds since the last update: `dt` if given, else the clock's,
-    // clamped to [0, LongestStep], and 0 on the first.
+    // The clock now, and the seconds since the last update: `dt` if given,
+    // else the clock's, clamped to [0, LongestStep], and 0 on the first.
     _step(dt) {
         const now = typeof performance === "object" ? performance.now() : Date.now();
         const last = this._lastTime;
-        this._lastTime = now;
         if (dt !== undefined) {
             if (typeof dt !== "number" || !(dt >= 0 && dt < Infinity))
                 throw new TypeError(`dt must be a finite number of seconds, 0 or more, not ${describe(dt)}`);
-            return dt;
+            return [now, dt];
         }
-        return last === undefined ? 0 : Math.min(Math.max((now - last) / 1000, 0), LongestStep);
+        return [now, last === undefined ? 0 : Math.min(Math.max((now - last) / 1000, 0), LongestStep)];
     }
 
-    // The steady layout for these options, made anew when the library, the
-    // gap or a steady option changed (which forgets every track).
-    _steadyLayout(gap) {
-        const options = this.options;
+    // The steady layout for these options: the one in use, or a new one
+    // when the library, the gap or a steady option changed (which forgets
+    // every track); `given` is what it was made with.
+    _steadyLayout(options, gap) {
         const given = [this.marker, gap, ...SteadyNames.map((name) => options[name])];
         const made = this._steadyFor;
-        if (!made || made.length !== given.length || given.some((value, i) => !Object.is(value, made[i]))) {
-            const steady = { gap };
-            for (const name of SteadyNames) if (options[name] !== undefined) steady[name] = options[name];
-            if (typeof this.marker.steady !== "function")
-                throw new TypeError("marker has no steady layout: load it from a pathwick-marker of 1.5 or later");
-            this._steady = this.marker.steady(steady);
-            this._steadyFor = given;
-            this._keys = [];
-        }
-        return this._steady;
+        if (made && made.length === given.length && given.every((value, i) => Object.is(value, made[i])))
+            return { steady: this._steady, given, fresh: false };
+        const steady = { gap };
+        for (const name of SteadyNames) if (options[name] !== undefined) steady[name] = options[name];
+        if (typeof this.marker.steady !== "function")
+            throw new TypeError("marker has no steady layout: load it from a pathwick-marker of 1.5 or later");
+        return { steady: this.marker.steady(steady), given, fresh: true };
     }
 
     // Each object's key (the object itself, or options.key's), and where its
     // target was in the last steady spread: `previous` null when every one
     // is where it was, else -1 for one that was not there.
-    _previous(objects, key) {
-        const count = objects.length, last = this._keys;
+    _previous(objects, key, last) {
+        const count = objects.length;
         let same = last.length === count;
         const keys = new Array(count);
         for (let i = 0; i < count; ++i) {
@@ -230,27 +511,36 @@ export class EdgeMarkers {
 
     // Places `objects` (Object3Ds, whose world positions are read as
     // getWorldPosition() reads them, or Vector3s in world space) for a view
-    // `width` by `height` CSS pixels, `dt` seconds after the last update, and
-    // lays out the border markers as options.layout asks. Returns the same
-    // result object every frame.
+    // `width` by `height` CSS pixels (setSize's when neither is given), `dt`
+    // seconds after the last update, and lays out the border markers as
+    // options.layout asks. Returns the same result object every frame. Every
+    // argument and option is read and the work done in columns of its own
+    // first: one that fails throws and leaves the result, the frame, the
+    // tracks and the clock as they were.
     update(objects, width, height, dt) {
         if (!Array.isArray(objects))
             throw new TypeError(`objects must be an array of Object3Ds or Vector3s, not ${describe(objects)}`);
         const options = this.options ?? {};
         const layout = checkOptions(options);
-        const step = this._step(dt);
+        if (width === undefined && height === undefined) {
+            if (!this._size)
+                throw new TypeError("update(objects) needs the view's size: call setSize(width, height) first, or " +
+                                    "pass update(objects, width, height)");
+            [width, height] = this._size;
+        }
+        const frame = this._frame(options, width, height);
+        const [now, step] = this._step(dt);
         const camera = this.camera;
         if (camera === null || typeof camera !== "object" || !camera.matrixWorldInverse || !camera.projectionMatrix)
             throw new TypeError(`camera must be a three.js camera, not ${describe(camera)}`);
-        const frame = this._frame(width, height);
         const count = objects.length;
-        const result = this._columns(count);
+        const work = this._workFor(count);
 
         // The view: a camera's updateWorldMatrix brings its parents'
         // matrices and its own matrixWorldInverse up to date, as three.js
         // leaves it (without a parent's scale).
         camera.updateWorldMatrix(true, false);
-        const positions = this._positionsView;
+        const positions = work.positions;
         for (let i = 0; i < count; ++i) {
             const object = objects[i];
             if (object?.isObject3D === true) {
@@ -268,45 +558,63 @@ export class EdgeMarkers {
             }
         }
         this.marker.placeMany(camera.matrixWorldInverse.elements, camera.projectionMatrix.elements, positions, frame,
-                              result);
+                              work);
 
-        const shownAs = result.shownAs;
         const gap = options.gap ?? DefaultGap;
         const sized = width > 0 && width < Infinity && height > 0 && height < Infinity;
-        if (layout !== "steady") this._steadyFor = null; // back to steady later: every track new
+        let shownAs = null, steady = null, keys = [];
         if (layout === "steady") {
             // A view of no size shows no target: each is new in the next.
-            const steady = this._steadyLayout(gap);
-            const { keys, previous } = this._previous(objects, options.key);
+            steady = this._steadyLayout(options, gap);
             if (sized) {
-                shownAs.set(steady.spread(result, frame, { dt: step, priority: options.priority, previous }));
-                this._keys = keys;
-            } else {
-                steady.reset();
-                this._keys = [];
+                const previous = this._previous(objects, options.key, steady.fresh ? [] : this._keys);
+                keys = previous.keys;
+                shownAs = steady.steady.spread(work, frame, { dt: step, priority: options.priority,
+                                                              previous: previous.previous });
             }
         } else if (sized && layout === "within") {
             const { maxMove, clearOfOnScreen, priority } = options;
-            shownAs.set(this.marker.spread(result, frame, { gap, maxMove, clearOfOnScreen, priority }));
+            shownAs = this.marker.spread(work, frame, { gap, maxMove, clearOfOnScreen, priority });
         } else if (sized && layout === "spread") {
-            shownAs.set(this.marker.spread(result, frame, gap, options.priority));
+            shownAs = this.marker.spread(work, frame, gap, options.priority);
         }
-        if (!sized || layout === "none") for (let i = 0; i < count; ++i) shownAs[i] = i;
+
+        // Done: now the result, the frame, the tracks and the clock change.
+        if (steady) {
+            if (!sized) steady.steady.reset();
+            this._steady = steady.steady;
+            this._steadyFor = steady.given;
+        } else {
+            this._steadyFor = null; // back to steady later: every track new
+        }
+        this._keys = keys;
+        this._lastTime = now;
+        Object.assign(this.frame, frame);
+        const result = this._columns(count);
+        result.state.set(work.state);
+        result.x.set(work.x);
+        result.y.set(work.y);
+        result.angle.set(work.angle);
+        result.distance.set(work.distance);
+        if (shownAs) result.shownAs.set(shownAs);
+        else for (let i = 0; i < count; ++i) result.shownAs[i] = i;
         return result;
     }
 
     // Draws `result` (update()'s) on `context`, a 2-D canvas context whose
     // canvas covers the view: in CSS pixels, whatever the canvas's pixel
-    // ratio. Dots where targets are in view, arrows on the border (filled in
-    // front, hollow behind), each with its distance, and a badge counting
-    // the markers hidden under an arrow. Clears nothing; leaves the
-    // context's state as it was.
+    // ratio. Rings (or style.onScreen's marker) where targets are in view,
+    // darts on the border (filled in front, an outline behind), each with
+    // its label, and a badge counting the markers hidden under an arrow,
+    // placed by placeLabels; this.drawn says what was drawn where. Clears
+    // nothing; leaves the context's state as it was.
     draw(context, result = this.result, style = {}) {
         if (context === null || typeof context !== "object" || typeof context.fillText !== "function")
             throw new TypeError(`context must be a 2-D canvas context, not ${describe(context)}`);
         const s = { ...DefaultStyle, ...style };
         const frame = this.frame;
         const { count, state, x, y, angle, distance, shownAs } = result;
+        this.drawn = { boxes: [], labelsLeftOut: 0, badgesLeftOut: 0 };
         if (!(frame.width > 0 && frame.height > 0) || !count) return;
         const colorOf = typeof s.color === "function" ? s.color
             : typeof s.color === "string" ? () => s.color : (i) => s.color[i];
@@ -319,63 +627,74 @@ export class EdgeMarkers {
         context.setTransform(context.canvas.width / frame.width, 0, 0, context.canvas.height / frame.height, 0, 0);
         context.textAlign = "center";
         context.textBaseline = "middle";
-        // Labels and badges first, so that none covers a marker: a label
-        // under a dot, or inside the border to an arrow, clear of it, with
-        // the badge further in.
-        const clear = s.arrowSize + 2;
-        for (let i = 0; i < count; ++i) {
-            const si = state[i];
-            if (si !== OnScreen && si !== OffScreen && si !== Behind) continue;
-            const label = s.label ? s.label(distance[i], i) : "";
-            context.font = s.font;
-            context.fillStyle = s.labelColor;
-            if (si === OnScreen) {
-                if (label) context.fillText(label, x[i], y[i] + s.dotRadius + 10);
-                continue;
-            }
-            const [nx, ny] = inward(x[i], y[i], area);
-            let reach = clear;
-            if (label) {
-                const [lx, ly, labelReach] = along(x[i], y[i], nx, ny, clear, context.measureText(label).width, 12);
-                context.fillText(label, lx, ly);
-                reach = labelReach;
-            }
-            if (!hiddenUnder[i]) continue;
-            const text = `+${hiddenUnder[i]}`;
-            context.font = s.badgeFont;
-            const width = Math.max(16, context.measureText(text).width + 10);
-            const [bx, by] = along(x[i], y[i], nx, ny, reach + 3, width, 16);
-            context.fillStyle = s.badgeColor;
-            context.beginPath();
-            context.arc(bx - width / 2 + 8, by, 8, Math.PI / 2, 3 * Math.PI / 2);
-            context.arc(bx + width / 2 - 8, by, 8, -Math.PI / 2, Math.PI / 2);
-            context.fill();
-            context.fillStyle = s.badgeTextColor;
-            context.fillText(text, bx, by + 0.5);
-        }
-        // A dot, or a triangle pointing along the angle with its centroid on
-        // the marker; behind, hollow: less the same triangle shrunk about its
-        // centroid.
-        const tip = s.arrowSize, back = s.arrowSize / 2, half = (s.arrowSize * 2) / 3;
-        for (let i = 0; i < count; ++i) {
-            const si = state[i];
-            if (si !== OnScreen && si !== OffScreen && si !== Behind) continue;
-            context.fillStyle = colorOf(i);
-            context.beginPath();
-            if (si === OnScreen) {
-                context.arc(x[i], y[i], s.dotRadius, 0, 2 * Math.PI);
+        // Where each label and badge goes (see placeLabels), then the labels
+        // and badges, so that no marker is under one.
+        const measure = (text, font) => {
+            context.font = font;
+            return context.measureText(text).width;
+        };
+        const drawn = placeLabels(result, frame, area, hiddenUnder, s, measure);
+        this.drawn = drawn;
+        for (const { kind, box, text } of drawn.boxes) {
+            const [left, top, right, bottom] = box, cy = (top + bottom) / 2;
+            if (kind === "label") {
+                context.font = s.font;
+                context.fillStyle = s.labelColor;
+                context.fillText(text, (left + right) / 2, cy);
+            } else if (kind === "badge") {
+                const r = (bottom - top) / 2;
+                context.font = s.badgeFont;
+                context.fillStyle = s.badgeColor;
+                context.beginPath();
+                context.arc(left + r, cy, r, Math.PI / 2, 3 * Math.PI / 2);
+                context.arc(right - r, cy, r, -Math.PI / 2, Math.PI / 2);
                 context.fill();
+                context.fillStyle = s.badgeTextColor;
+                context.fillText(text, (left + right) / 2, cy + 0.5);
+            }
+        }
+        // On screen, a dot, a ring round the object or brackets at a box's
+        // corners (the last two leave the object itself in sight). On the
+        // border, a dart pointing along the angle: a long narrow tip (37
+        // degrees) and a notched back, so that its way reads at any angle;
+        // filled in front, its outline alone behind.
+        const line = Math.max(1.5, s.arrowSize / 6);
+        for (let i = 0; i < count; ++i) {
+            const si = state[i];
+            if (si !== OnScreen && si !== OffScreen && si !== Behind) continue;
+            const colour = colorOf(i);
+            context.fillStyle = context.strokeStyle = colour;
+            context.lineWidth = line;
+            context.lineJoin = "miter";
+            context.beginPath();
+            if (si === OnScreen) {
+                const r = s.dotRadius;
+                if (s.onScreen === "ring") {
+                    context.arc(x[i], y[i], r - line / 2, 0, 2 * Math.PI);
+                    context.stroke();
+                } else if (s.onScreen === "bracket") {
+                    const k = r / 2;
+                    for (const [sx, sy] of [[-1, -1], [1, -1], [1, 1], [-1, 1]]) {
+                        const cx = x[i] + sx * (r - line / 2), cy = y[i] + sy * (r - line / 2);
+                        context.moveTo(cx - sx * k, cy);
+                        context.lineTo(cx, cy);
+                        context.lineTo(cx, cy - sy * k);
+                    }
+                    context.stroke();
+                } else {
+                    context.arc(x[i], y[i], r, 0, 2 * Math.PI);
+                    context.fill();
+                }
                 continue;
             }
             const c = Math.cos(angle[i]), d = Math.sin(angle[i]);
-            for (const scale of si === Behind ? [1, 0.4] : [1]) {
-                const corner = (u, v) => [x[i] + scale * (u * c - v * d), y[i] + scale * (u * d + v * c)];
-                context.moveTo(...corner(tip, 0));
-                context.lineTo(...corner(-back, -half));
-                context.lineTo(...corner(-back, half));
-                context.closePath();
-            }
-            context.fill("evenodd");
+            const corner = (u, v) => [x[i] + u * c - v * d, y[i] + u * d + v * c];
+            const outline = dartCorners(s.arrowSize, si === Behind ? line / 2 : 0);
+            context.moveTo(...corner(...outline[0]));
+            for (const [u, v] of outline.slice(1)) context.lineTo(...corner(u, v));
+            context.closePath();
+            if (si === Behind) context.stroke();
+            else context.fill();
         }
         context.restore();
     }

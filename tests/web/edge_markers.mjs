@@ -6,7 +6,9 @@
 // dot, arrow, label and badge where the columns say. Each layout is held to
 // its own call: the steady one (the default) to marker.steady fed the same
 // frames; and the tracks must follow their objects through shuffles,
-// newcomers and removals (edge_tracks.mjs, shared with the Node tests).
+// newcomers and removals (edge_tracks.mjs, shared with the Node tests). The
+// add-on's own overlay (domElement, setSize, render, dispose) draws what
+// draw() draws on a canvas of one's own.
 import * as THREE from "three";
 import { loadMarker } from "./pathwick-marker/index.js";
 import { EdgeMarkers } from "./pathwick-marker/three.js";
@@ -152,6 +154,23 @@ const Scenes = [
         return { camera, objects: scatter(scene, random, new THREE.Vector3(0, 0, 0), 30, 10), width: 600,
                  height: 600, options: { insets: Insets, layout: "none" } };
     }],
+    ...[["a phone upright", 390, 844, 2, "three-phone"], ["a phone on its side", 844, 390],
+        ["a desktop", 1280, 720, 1, "three-desktop"]].map(
+        ([view, width, height, picture, pictureName]) => [`40 named targets, ${view}`, (scene, random) => {
+            const camera = new THREE.PerspectiveCamera(60, width / height, 0.1, 2000);
+            camera.rotation.set(0.1, 0.6, 0);
+            const objects = Array.from({ length: 40 }, () => {
+                const mesh = new THREE.Mesh(new THREE.BoxGeometry(), new THREE.MeshNormalMaterial());
+                const turn = random() * 2 * Math.PI, rise = (random() - 0.4) * 0.6, far = 8 + random() ** 2 * 300;
+                mesh.position.set(far * Math.sin(turn), far * rise, -far * Math.cos(turn));
+                scene.add(mesh);
+                return mesh;
+            });
+            const names = ["Fox", "Kite", "Heron", "Lynx", "Otter", "Wren", "Badger", "Stoat"];
+            const label = (distance, i) => `${names[i % names.length]} ${i + 40} ${distance.toFixed(0)} m`;
+            return { camera, objects, width, height, options: { insets: Insets }, style: { label }, picture,
+                     pictureName };
+        }]),
 ];
 
 // What EdgeMarkers should give, from three.js's own matrices and positions;
@@ -176,9 +195,12 @@ function expected(scene, camera, objects, view, options, steady) {
     return out;
 }
 
-// What draw() left on the overlay where each drawn marker is: checks that
-// need no knowledge of how draw lays out its labels and badges.
-function readBack(context, result, view, palette, ratio, failures, where) {
+// What draw() left on the overlay where each drawn marker is: a label by
+// each one draw() says it labelled, and a badge for each badge it placed;
+// checks that need no knowledge of where it laid them.
+function readBack(context, result, view, palette, ratio, failures, where, placed) {
+    const labelled = new Set(placed.boxes.filter((b) => b.kind === "label").map((b) => b.index));
+    const badged = new Set(placed.boxes.filter((b) => b.kind === "badge").map((b) => b.index));
     const canvas = context.canvas;
     const { width, height } = canvas;
     const pixels = context.getImageData(0, 0, width, height).data;
@@ -208,15 +230,18 @@ function readBack(context, result, view, palette, ratio, failures, where) {
         const say = (what) => failures.push(`${where}: marker ${i} (${["", "dot", "arrow", "hollow arrow"][state]} at ` +
                                             `${x.toFixed(1)}, ${y.toFixed(1)}): ${what}`);
         if (state === 1) {
-            if (!same(at(x, y), rgb)) say(`not its colour at its centre but ${at(x, y)}`);
-            if (!same(at(x + 4, y), rgb) || !same(at(x, y - 4), rgb)) say("not a dot of radius 6");
+            // A ring of radius 6 round the object, which stays in sight.
+            if (same(at(x, y), rgb)) say("filled at its centre, over its object");
+            if (!near(at(x + 5, y), rgb, 40) || !near(at(x, y - 5), rgb, 40)) say("not a ring of radius 6");
         } else {
-            // The triangle points along the angle: its colour towards the tip, none past its back.
-            if (!same(along(6.5), rgb)) say(`not its colour towards the tip but ${along(6.5)}`);
+            // The dart points along the angle: its colour towards the tip, none past its back.
+            // (Behind, an outline: at 1 device pixel a CSS pixel it covers that pixel only in part.)
+            const tip = along(6.5);
+            if (state === 2 ? !same(tip, rgb) : !near(tip, rgb, 40)) say(`not its colour towards the tip but ${tip}`);
             if (same(along(-9), rgb)) say("its colour past the back: pointing the wrong way");
             if (state === 2 && !same(along(0), rgb)) say(`filled in front, but ${along(0)} at its centre`);
             if (state === 3 && same(along(0), rgb)) say("hollow behind, but filled at its centre");
-            if (state === 3 && !same(along(-4.4), rgb)) say("hollow behind, but no outline behind the centre");
+            if (state === 3 && !near(along(-3), rgb, 40)) say("hollow behind, but no outline at its notch");
         }
         // Its area in CSS pixels, each pixel of its colour counted by its
         // coverage, for the pixel ratios to compare.
@@ -231,7 +256,7 @@ function readBack(context, result, view, palette, ratio, failures, where) {
         let label = false;
         for (let dy = -40; dy <= 40 && !label; dy += 1 / sy)
             for (let dx = -40; dx <= 40 && !label; dx += 1 / sx) label = near(at(x + dx, y + dy), LabelColour, 6);
-        if (!label) say("no distance label within 40 px");
+        if (!label && labelled.has(i)) say("no distance label within 40 px");
     }
     // The badges: regions of the badge's colour, one by each arrow that shows
     // hidden markers, and none elsewhere.
@@ -256,7 +281,7 @@ function readBack(context, result, view, palette, ratio, failures, where) {
         }
         if (n / (sx * sy) >= 20) badges.push([(sumX / n + 0.5) / sx, (sumY / n + 0.5) / sy]);
     }
-    const owners = drawn.filter((i) => hiddenUnder[i] > 0);
+    const owners = drawn.filter((i) => hiddenUnder[i] > 0 && badged.has(i));
     if (badges.length !== owners.length)
         failures.push(`${where}: ${badges.length} badges drawn, for ${owners.length} arrows that show hidden markers`);
     // Each badge by an arrow of its own that shows hidden markers.
@@ -273,6 +298,106 @@ function readBack(context, result, view, palette, ratio, failures, where) {
         taken.add(nearest);
     }
     return { areas, checked, badges: badges.length };
+}
+
+// What draw() says it drew (edges.drawn): no label or badge overlapping
+// another box, each inside the view and nearer its own marker than any
+// other drawn; every drawn marker among the boxes. Returns how many labels
+// it left out, of how many markers.
+function checkBoxes(edges, result, view, failures, where) {
+    const { boxes, labelsLeftOut } = edges.drawn;
+    const overlap = (a, b) => a[0] < b[2] && b[0] < a[2] && a[1] < b[3] && b[1] < a[3];
+    const marks = boxes.filter((b) => b.kind === "dot" || b.kind === "arrow");
+    const shown = Array.from(result.state).filter((state) => state >= 1 && state <= 3).length;
+    if (marks.length !== shown) failures.push(`${where}: ${marks.length} markers among the boxes, ${shown} drawn`);
+    let bad = 0;
+    for (const b of boxes) {
+        if (b.kind !== "label" && b.kind !== "badge") continue;
+        const [left, top, right, bottom] = b.box;
+        const cx = (left + right) / 2, cy = (top + bottom) / 2;
+        const own = Math.hypot(cx - result.x[b.index], cy - result.y[b.index]);
+        const problem = left < 0 || top < 0 || right > view.width || bottom > view.height ? "outside the view"
+            : boxes.find((other) => other !== b && overlap(b.box, other.box))
+                ? `over the ${boxes.find((other) => other !== b && overlap(b.box, other.box)).kind} of marker ` +
+                  `${boxes.find((other) => other !== b && overlap(b.box, other.box)).index}`
+            : marks.find((m) => m.index !== b.index && Math.hypot(cx - result.x[m.index], cy - result.y[m.index]) <= own)
+                ? "nearer another marker than its own" : null;
+        if (problem && bad++ < 5)
+            failures.push(`${where}: the ${b.kind} "${b.text}" of marker ${b.index} at ${b.box.map((v) => v.toFixed(1))} is ${problem}`);
+    }
+    return { labelsLeftOut, markers: shown };
+}
+
+// A canvas's pixels, read through a copy so that the canvas itself is never
+// read back (which would slow its later drawing).
+function pixelsOf(canvas) {
+    const copy = document.createElement("canvas");
+    copy.width = canvas.width;
+    copy.height = canvas.height;
+    const context = copy.getContext("2d", { willReadFrequently: true });
+    context.drawImage(canvas, 0, 0);
+    return context.getImageData(0, 0, copy.width, copy.height).data;
+}
+
+// The add-on's own overlay: placed over the view, taking no pointer events,
+// sized by setSize at the device pixel ratio; render() clears it and draws
+// what draw() draws on a canvas of one's own with the same style; a size
+// given to update() wins; dispose() takes it off the page.
+function checkOwnOverlay(ratio, failures) {
+    const scene = new THREE.Scene();
+    const [name, build] = Scenes[0];
+    const { camera, objects, options, width, height } = build(scene, seeded(name.length * 7919));
+    const style = { color: "#3080ff", arrowSize: 14, label: (d) => `${d.toFixed(0)} m` };
+    const edges = new EdgeMarkers(marker, camera, { ...options, style });
+    const mine = new EdgeMarkers(marker, camera, options);
+    edges.setSize(width, height);
+    document.body.append(edges.domElement);
+    const where = `the add-on's own overlay, ratio ${ratio}`;
+    const canvas = edges.domElement, css = getComputedStyle(canvas), box = canvas.getBoundingClientRect();
+    const placed = [css.position, css.pointerEvents, box.left, box.top, box.width, box.height, canvas.width,
+                    canvas.height];
+    const want = ["absolute", "none", 0, 0, width, height, Math.round(width * ratio), Math.round(height * ratio)];
+    if (placed.some((value, i) => value !== want[i])) failures.push(`${where}: placed ${placed}, not ${want}`);
+    const own = document.createElement("canvas");
+    own.width = canvas.width;
+    own.height = canvas.height;
+    const context = own.getContext("2d");
+    for (let frame = 0; frame < 3; ++frame) {
+        edges.render(edges.update(objects, undefined, undefined, Step));
+        context.clearRect(0, 0, own.width, own.height);
+        mine.draw(context, mine.update(objects, width, height, Step), style);
+        const got = pixelsOf(canvas), drawn = pixelsOf(own);
+        let differ = 0, covered = 0;
+        for (let i = 0; i < got.length; ++i) differ += got[i] !== drawn[i];
+        for (let i = 3; i < got.length; i += 4) covered += got[i] > 0;
+        if (differ || covered < 200) failures.push(`${where}, frame ${frame}: ${differ} bytes differ from draw()'s, ` +
+                                                   `${covered} pixels drawn`);
+    }
+    // The other on-screen markers: a filled dot over the object, or a box's
+    // corners round it, its centre clear.
+    const result = mine.result, pixels = (x, y) => {
+        const i = 4 * (Math.floor(y * ratio) * own.width + Math.floor(x * ratio));
+        return drawnPixels.slice(i, i + 4);
+    };
+    let drawnPixels;
+    const inView = Array.from(result.state).findIndex((state, i) => state === 1 &&
+        Array.from(result.state).every((other, j) => j === i || other === 0 || other === 4 ||
+            Math.hypot(result.x[j] - result.x[i], result.y[j] - result.y[i]) > 20));
+    for (const [onScreen, centre, corner] of [["dot", true, false], ["bracket", false, true], ["ring", false, false]]) {
+        context.clearRect(0, 0, own.width, own.height);
+        mine.draw(context, result, { ...style, onScreen });
+        drawnPixels = pixelsOf(own);
+        const x = result.x[inView], y = result.y[inView];
+        const seen = [pixels(x, y)[3] === 255, pixels(x - 5, y - 5)[3] > 0];
+        if (inView < 0 || seen[0] !== centre || seen[1] !== corner)
+            failures.push(`${where}: onScreen "${onScreen}" at ${x}, ${y}: centre covered ${seen[0]}, corner ${seen[1]}`);
+    }
+    edges.update(objects, width / 2, height / 3, Step);
+    if (edges.frame.width !== width / 2 || edges.frame.height !== height / 3)
+        failures.push(`${where}: update's own size lost to setSize's: ${edges.frame.width} by ${edges.frame.height}`);
+    edges.dispose();
+    if (canvas.isConnected || canvas.width || canvas.height)
+        failures.push(`${where}: dispose() left the overlay on the page, ${canvas.width} by ${canvas.height}`);
 }
 
 // Runs every scene at the page's pixel ratio; returns the counts, the
@@ -318,13 +443,26 @@ export async function run() {
             report.differences += differences;
             const context = overlay.getContext("2d", { willReadFrequently: true });
             context.clearRect(0, 0, overlay.width, overlay.height);
-            edges.draw(context, result, { color: palette.map(hex) });
+            edges.draw(context, result, { color: palette.map(hex), ...setup.style });
             const states = [0, 0, 0, 0, 0];
             for (const s of result.state) ++states[s];
-            report.scenes[key] = { states, ...readBack(context, result, view, palette, ratio, failures, where) };
+            // The guide's pictures: the 3-D view with the overlay on it, the
+            // phone's at 2 device pixels a CSS pixel and the desktop's at 1.
+            if (setup.picture === ratio) {
+                const picture = document.createElement("canvas");
+                picture.width = gl.width;
+                picture.height = gl.height;
+                const composite = picture.getContext("2d");
+                composite.drawImage(gl, 0, 0);
+                composite.drawImage(overlay, 0, 0);
+                (report.pictures ??= {})[setup.pictureName] = picture.toDataURL("image/png");
+            }
+            report.scenes[key] = { states, ...readBack(context, result, view, palette, ratio, failures, where, edges.drawn),
+                                   ...checkBoxes(edges, result, view, failures, where) };
         }
     }
     renderer.dispose();
+    checkOwnOverlay(ratio, failures);
     const tracks = checkTracks(THREE, marker, EdgeMarkers);
     failures.push(...tracks.failures);
     if (!tracks.hidden || !tracks.byIndexDiffer || !tracks.unkeyedDiffer)

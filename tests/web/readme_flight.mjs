@@ -58,7 +58,7 @@ export class EdgeMarkers extends AddOn {
         this._alone._objects = objects;
         check("the README's options", this, result);
         // The second one's result, its own columns: checked, never drawn.
-        check("insets alone", this._alone, this._alone.update(objects, width, height, dt));
+        check("insets alone", this._alone, this._alone.update(objects, this.frame.width, this.frame.height, dt));
         record.done = ++record.frames >= Frames;
         return result;
     }

@@ -6,7 +6,8 @@
 # consumer.ts against it with Debian's tsc, and three_consumer.ts against it
 # and three's own types with the TypeScript and @types/three that
 # package-lock.json beside this file pins (npm ci --prefix tests/marker/js).
-# Also checks the tarball's size and files, and that the package depends on
+# The README's three.js page and the package README's are type-checked the
+# same way. Also checks the tarball's size and files, and that the package depends on
 # nothing.
 # Usage: consumer.sh TARBALL
 set -euo pipefail
@@ -20,8 +21,8 @@ Fail() {
 [ -f "$Tarball" ] || Fail "$Tarball is missing: build it first (cmake --preset web && cmake --build --preset web)"
 Size=$(stat -c %s "$Tarball")
 # The two modules gzipped (about 35 KB with the steady layout) and the
-# three.js add-on (about 6 KB).
-[ "$Size" -lt 49152 ] || Fail "$Tarball is $Size bytes, not under 48 KB"
+# three.js add-on (about 9 KB with its overlay and its label placement).
+[ "$Size" -lt 57344 ] || Fail "$Tarball is $Size bytes, not under 56 KB"
 # What npm publishes is what a user needs, and nothing else.
 Files=$(tar -tzf "$Tarball" | sort | tr '\n' ' ')
 [ "$Files" = "package/LICENSE package/README.md package/index.d.ts package/index.js package/package.json package/three.d.ts package/three.js " ] ||
@@ -64,3 +65,18 @@ cp "$Here/three_consumer.ts" .
 "$Pinned/.bin/tsc" --noEmit --strict --module nodenext --moduleResolution nodenext --target es2022 \
     --lib es2022,dom three_consumer.ts || Fail "three_consumer.ts does not type-check against the package and three"
 echo "consumer: three_consumer.ts type-checks against @types/three (tsc $("$Pinned/.bin/tsc" --version | cut -d' ' -f2))"
+
+# The README's three.js page (the first js block under "### With three.js")
+# as a strict TypeScript app has it.
+awk '/^### With three.js/ { found = 1 } inside && /^```$/ { exit } inside { print } found && /^```js$/ { inside = 1 }' \
+    "$Readme" >readme_page.ts
+[ -s readme_page.ts ] || Fail "README.md has no js block under ### With three.js"
+"$Pinned/.bin/tsc" --noEmit --strict --module nodenext --moduleResolution nodenext --target es2022 \
+    --lib es2022,dom readme_page.ts || Fail "the README's three.js page does not type-check with --strict"
+# And the package's own README's page, which npm shows.
+awk '/^With three.js, / { found = 1 } inside && /^```$/ { exit } inside { print } found && /^```js$/ { inside = 1 }' \
+    "$Here/../../../marker/js/README.md" >package_readme_page.ts
+[ -s package_readme_page.ts ] || Fail "marker/js/README.md has no js block after \"With three.js, \""
+"$Pinned/.bin/tsc" --noEmit --strict --module nodenext --moduleResolution nodenext --target es2022 \
+    --lib es2022,dom package_readme_page.ts || Fail "the package README's page does not type-check with --strict"
+echo "consumer: the README's and the package README's three.js pages type-check with --strict"

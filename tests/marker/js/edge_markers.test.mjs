@@ -18,7 +18,7 @@ const THREE = await import("three").catch((fault) => {
 });
 const { loadMarker } = await import(pathToFileURL(join(Package, "index.js")).href);
 const { EdgeMarkers } = await import(pathToFileURL(join(Package, "three.js")).href);
-const { checkTracks } = await import("./edge_tracks.mjs");
+const { checkTracks, seeded } = await import("./edge_tracks.mjs");
 const marker = await loadMarker();
 const Insets = { left: 24, top: 24, right: 24, bottom: 24 };
 
@@ -75,7 +75,8 @@ test("arguments of the wrong kind are TypeErrors that name them", () => {
         [() => edges.update(objects, "800", 600), /width must be a number/],
         [() => edges.update(objects, 800), /height must be a number/],
         [() => new EdgeMarkers(marker, camera, { shape: "circle" }).update(objects, 800, 600), /options.shape/],
-        [() => new EdgeMarkers(marker, camera, { insets: 24 }).update(objects, 800, 600), /options.insets/],
+        [() => new EdgeMarkers(marker, camera, { insets: "24" }).update(objects, 800, 600), /options.insets/],
+        [() => new EdgeMarkers(marker, camera, { insets: { left: "8" } }).update(objects, 800, 600), /frame.insets.left/],
         [() => new EdgeMarkers(marker, camera, { gap: -1 }).update(objects, 800, 600), /gap/],
         [() => new EdgeMarkers(marker, camera, { gap: 10, priority: [1] }).update(objects, 800, 600), /priority/],
         [() => edges.draw(null, edges.result), /context must be a 2-D canvas context/],
@@ -231,4 +232,160 @@ test("without dt, the seconds between updates by performance.now(), from 0 to 0.
     } finally {
         Object.defineProperty(globalThis, "performance", real);
     }
+});
+
+// What an EdgeMarkers shows: its result's columns and frame, copied.
+function shown(edges) {
+    const r = edges.result;
+    return { count: r.count, frame: structuredClone(edges.frame),
+             columns: ["state", "x", "y", "angle", "distance", "shownAs"].map((name) => Array.from(r[name])) };
+}
+
+test("insets a number: the same four sides", () => {
+    const { camera, objects } = scene(40);
+    for (const layout of ["steady", "within", "spread", "none"]) {
+        const one = new EdgeMarkers(marker, camera, { insets: 24, layout, gap: 50 });
+        const four = new EdgeMarkers(marker, camera, { insets: Insets, layout, gap: 50 });
+        one.update(objects, 800, 600, 0);
+        four.update(objects, 800, 600, 0);
+        assert.deepEqual(shown(one), shown(four), layout);
+    }
+});
+
+test("a promise for the marker says to await loadMarker()", () => {
+    const { camera } = scene(1);
+    const pending = loadMarker();
+    assert.throws(() => new EdgeMarkers(pending, camera), { name: "TypeError", message: /^marker is a promise: .*await loadMarker\(\)/ });
+    return pending;
+});
+
+test("a failed update changes nothing: the last result, its frame, the tracks and the clock", () => {
+    const { camera, objects } = scene(60);
+    const five = objects.slice(0, 5);
+    const failing = [
+        ["one bad object among more than the last count", { gap: 40 }, () => [objects.slice(0, 7).concat([{}]), 800, 600, 0.1]],
+        ["a width positive but 0 as a float", { gap: 40 }, () => [objects, 1e-46, 600, 0.1]],
+        ["a height positive but 0 as a float", { layout: "within", gap: 40 }, () => [objects, 800, 1e-46, 0.1]],
+        ["a priority of the wrong length", { gap: 200, priority: [1, 2] }, () => [objects, 800, 600, 0.1]],
+        ["a priority of bytes", { gap: 200, priority: new DataView(new ArrayBuffer(240)) },
+         () => [objects, 800, 600, 0.1]],
+        ["a bad dt", { gap: 40 }, () => [objects, 800, 600, -1]],
+        ["a steady option out of range", { gap: 40, hold: -1 }, () => [objects, 800, 600, 0.1], ["steady"]],
+        ["an inset beyond a float", { gap: 40, insets: 1e39 }, () => [objects, 800, 600, 0.1]],
+    ];
+    for (const [name, options, args, layouts = ["steady", "within", "spread"]] of failing) {
+        for (const layout of layouts) {
+            const edges = new EdgeMarkers(marker, camera, { insets: Insets, gap: 40, layout });
+            const twin = new EdgeMarkers(marker, camera, { insets: Insets, gap: 40, layout });
+            for (const e of [edges, twin]) {
+                e.update(objects, 800, 600, 0);
+                e.update(five, 800, 600, 0.05);
+            }
+            const before = shown(edges);
+            edges.options = { insets: Insets, layout, ...options };
+            assert.throws(() => edges.update(...args()), (error) => error instanceof TypeError || error instanceof RangeError,
+                          `${name}, ${layout}`);
+            assert.deepEqual(shown(edges), before, `${name}, ${layout}: the result as it was`);
+            assert.ok(before.columns[0].some((state) => state !== 0), `${name}: the fixture shows markers`);
+            // The tracks and the clock as they were: the next update is the twin's.
+            edges.options = twin.options;
+            for (const e of [edges, twin]) e.update(objects, 800, 600);
+            assert.deepEqual(shown(edges), shown(twin), `${name}, ${layout}: the next update as if none had failed`);
+        }
+    }
+});
+
+test("setSize: update(objects) uses its size; a size given to update wins", () => {
+    const { camera, objects } = scene(30);
+    const sized = new EdgeMarkers(marker, camera, { insets: Insets });
+    const told = new EdgeMarkers(marker, camera, { insets: Insets });
+    assert.throws(() => sized.update(objects), { name: "TypeError", message: /^update\(objects\) needs the view's size: call setSize/ });
+    assert.throws(() => sized.setSize(800, NaN), { name: "TypeError", message: /^height must be a finite number/ });
+    assert.throws(() => sized.setSize("800", 600), { name: "TypeError", message: /^width must be a finite number/ });
+    sized.setSize(800, 600);
+    assert.deepEqual(shown({ result: sized.update(objects, undefined, undefined, 0), frame: sized.frame }),
+                     shown({ result: told.update(objects, 800, 600, 0), frame: told.frame }));
+    sized.update(objects, 640, 480, 0.02);
+    told.update(objects, 640, 480, 0.02);
+    assert.deepEqual(shown(sized), shown(told));
+    assert.equal(sized.frame.width, 640);
+    // In Node there is no document: no overlay of its own, and render() says what to do instead.
+    assert.equal(sized.domElement, null);
+    assert.throws(() => sized.render(), { name: "TypeError", message: /draw\(context\) on a canvas of your own/ });
+    sized.dispose();
+});
+
+test("EdgeMarkers.create loads the marker and makes one; bad options reject before it loads", async () => {
+    const { camera, objects } = scene(30);
+    const made = await EdgeMarkers.create(camera, { insets: 24, gap: 40 });
+    assert.ok(made instanceof EdgeMarkers);
+    const twin = new EdgeMarkers(marker, camera, { insets: 24, gap: 40 });
+    assert.deepEqual(Array.from(made.update(objects, 800, 600, 0).shownAs), Array.from(twin.update(objects, 800, 600, 0).shownAs));
+    await assert.rejects(EdgeMarkers.create(camera, { inset: 24 }), { name: "TypeError", message: /^options\.inset is not an option/ });
+});
+
+// One of `choices`, at random.
+const pick = (random, choices) => choices[Math.floor(random() * choices.length)];
+
+test("fuzzed for 1.5 s: every update succeeds as a twin's that saw only the calls that succeeded, or throws a TypeError or RangeError that names its argument and changes nothing", () => {
+    const random = seeded(36);
+    const { camera, objects: pool } = scene(80);
+    const points = pool.map((object) => object.position.clone().multiplyScalar(0.7));
+    const key = (object, i) => (object.isVector3 ? points.indexOf(object) + 1000 : pool.indexOf(object) ?? i);
+    const named = /^(objects(\[\d+\])?|width|height|dt|camera|(options\.)?(priority(\[\d+\])?|gap|maxMove|hold|margin|pull|clearOfOnScreen|insets|shape|layout|key)|frame\.(width|height|insets\.\w+)|options\.\w+ is not an option|update\(objects\) needs the view's size)[ :]/;
+    // Each argument or option good most of the time, so that about half the
+    // calls succeed and each bad one is mostly alone in its call.
+    const either = (good, bad) => (random() < 0.92 ? pick(random, good) : pick(random, bad));
+    const sizes = () => either([800, 600, 390, 844, 0, -5, NaN, Infinity, 3.5e38], [1e-46, 1e-39, "800", null]);
+    const priorities = (count) => either([undefined, null, Float32Array.from({ length: count }, () => random()),
+                                          Array.from({ length: count }, () => random()),
+                                          Int8Array.from({ length: count }, (_, i) => i % 3)],
+                                         [new Float64Array(count + 1), [1], new DataView(new ArrayBuffer(4 * count)),
+                                          Array.from({ length: count }, () => "1"), 7]);
+    let fuzzed, twin, calls = 0, failed = 0;
+    const fresh = () => {
+        fuzzed = new EdgeMarkers(marker, camera);
+        twin = new EdgeMarkers(marker, camera);
+    };
+    fresh();
+    const end = performance.now() + 1500;
+    while (performance.now() < end) {
+        if (random() < 0.02) fresh();
+        const count = Math.floor(random() * 60);
+        let objects = Array.from({ length: count }, () => (random() < 0.2 ? pick(random, points) : pick(random, pool)));
+        objects = [...new Set(objects)];
+        if (random() < 0.08 && objects.length)
+            objects[Math.floor(random() * objects.length)] = pick(random, [null, 7, {}, "x", undefined, Promise.resolve()]);
+        const options = { layout: either(["steady", "steady", "within", "spread", "none"], ["stedy", 1]),
+                          gap: either([undefined, undefined, 20, 36, 80, 200, 0], [-1, NaN, Infinity, "40"]),
+                          priority: priorities(objects.length),
+                          insets: either([undefined, 24, Insets, { left: 80, right: 10 }, -3], ["24", 1e39, { top: "1" }]),
+                          shape: either([undefined, "rectangle", "ellipse"], ["circle"]) };
+        if (random() < 0.3) options.maxMove = either([10, 60, Infinity], [-1, NaN]);
+        if (random() < 0.2) options.hold = either([0, 0.2, 1], [-1]);
+        if (random() < 0.2) options.clearOfOnScreen = either([true, false], ["yes"]);
+        if (random() < 0.2) options.key = either([key], ["id"]);
+        if (random() < 0.02) options.spacing = 40;
+        for (const name of Object.keys(options)) if (options[name] === undefined) delete options[name];
+        const args = [objects, sizes(), sizes(), either([0, 1 / 60, 0.1, 0.4], [-1, NaN, "0"])];
+        if (random() < 0.1) args[2] = args[1] = undefined;
+        const before = shown(fuzzed);
+        fuzzed.options = options;
+        ++calls;
+        try {
+            fuzzed.update(...args);
+        } catch (error) {
+            ++failed;
+            assert.ok(error instanceof TypeError || error instanceof RangeError, `${error.name}: ${error.message}`);
+            assert.match(error.message, named);
+            assert.doesNotMatch(error.message, /cannot use|not object|Cannot read|is not a function/);
+            assert.deepEqual(shown(fuzzed), before, `changed by a failed update: ${error.message}`);
+            continue;
+        }
+        twin.options = options;
+        twin.update(...args);
+        assert.deepEqual(shown(fuzzed), shown(twin));
+    }
+    assert.ok(failed > calls / 10 && failed < calls * 0.9, `${calls} calls, ${failed} failed: the fuzz tries both`);
+    console.log(`fuzz: ${calls} updates, ${failed} refused, each changing nothing`);
 });

@@ -11,7 +11,7 @@ const Insets = { left: 24, top: 24, right: 24, bottom: 24 };
 const Width = 800, Height = 600, Step = 1 / 60;
 
 // The same numbers on every run.
-function seeded(seed) {
+export function seeded(seed) {
     return () => ((seed = (Math.imul(seed, 1664525) + 1013904223) >>> 0) / 2 ** 32);
 }
 

@@ -1076,3 +1076,109 @@ test("placeMany over the module's own targets, emptied by a getter, says so", as
         assert.throws(() => marker.placeMany(Identity, null, own, frame, out), { name: "TypeError", message });
     }
 });
+
+test("a frame positive here but 0 as a float is a RangeError that names it, in every call that lays out a border", () => {
+    const layout = marker.steady({ gap: 20 });
+    const calls = {
+        spread: (frame) => marker.spread(FanColumns(), frame, 20),
+        "spread with options": (frame) => marker.spread(FanColumns(), frame, { gap: 20, maxMove: 10 }),
+        "steady spread": (frame) => layout.spread(FanColumns(), frame, { dt: 0 }),
+        places: (frame) => marker.places(FanColumns(), frame),
+    };
+    for (const [name, call] of Object.entries(calls))
+        for (const [frame, named] of [[{ width: 1e-46, height: 400 }, "width"], [{ width: 500, height: 1e-46 }, "height"]])
+            assert.throws(() => call(frame), { name: "RangeError", message: new RegExp(`^frame\\.${named} is 1e-46, too small for a float`) },
+                          `${name}, ${named}`);
+});
+
+test("a priority of bytes, not numbers, is refused as the wrong kind", () => {
+    for (const bytes of [new DataView(new ArrayBuffer(96)), new ArrayBuffer(24), new SharedArrayBuffer(24)]) {
+        assert.throws(() => marker.spread(FanColumns(), Box, 20, bytes),
+                      { name: "TypeError", message: /^priority must be an array or a typed array of numbers, not a DataView or an ArrayBuffer$/ });
+        assert.throws(() => marker.spread(FanColumns(), Box, { gap: 20, priority: bytes }),
+                      { name: "TypeError", message: /^options\.priority must be an array or a typed array of numbers/ });
+    }
+});
+
+test("a priority is read in its turn, whatever its kind: a later option's getter that changes it changes nothing", () => {
+    const kinds = [Float32Array, Float64Array, Int16Array, Array];
+    const ranks = Array.from({ length: 24 }, (_, i) => (i * 7) % 5);
+    for (const Kind of kinds) {
+        const spreadWith = (spoil) => {
+            const priority = Kind.from(ranks);
+            const options = { gap: 120, maxMove: 40, priority };
+            Object.defineProperty(options, "clearOfOnScreen", { enumerable: true, get() {
+                if (spoil) priority.fill(0);
+                return false;
+            } });
+            const out = FanColumns();
+            return [Array.from(marker.spread(out, Box, options)), Array.from(out.x), Array.from(out.y)];
+        };
+        assert.deepEqual(spreadWith(true), spreadWith(false), `${Kind.name}: the priority as it was when read`);
+        // The fixture shows the fault: spread with the spoilt priority differs.
+        const out = FanColumns();
+        const zero = Array.from(marker.spread(out, Box, { gap: 120, maxMove: 40, priority: new Float32Array(24) }));
+        assert.notDeepEqual([zero, Array.from(out.x), Array.from(out.y)], spreadWith(false));
+    }
+});
+
+test("spreads and places fuzzed for 1 s: each call refused with a TypeError or RangeError that names its argument and changes nothing, or the same as with plain copies of its arguments", () => {
+    let seed = 36;
+    const random = () => ((seed = (Math.imul(seed, 1664525) + 1013904223) >>> 0) / 2 ** 32);
+    const pick = (choices) => choices[Math.floor(random() * choices.length)];
+    const either = (good, bad) => (random() < 0.9 ? pick(good) : pick(bad));
+    const named = /^(out(\.\w+)?|frame(\.\w+)*|gap|priority(\[\d+\])?|options\.\w+(\[\d+\])?) /;
+    const kinds = [Array, Float32Array, Float64Array, Int8Array, Uint16Array, Int32Array];
+    const layouts = [marker.steady({ gap: 30 }), marker.steady({ gap: 30 })];
+    let calls = 0, refused = 0;
+    const end = performance.now() + 1000;
+    while (performance.now() < end) {
+        const count = 24;
+        const frame = { width: either([500, 320, 1e-40], [1e-46, 0, -1, NaN, "500"]),
+                        height: either([400, 844], [1e-46, Infinity]),
+                        insets: either([Box.insets, undefined, { left: 30 }], [{ top: "8" }, 7]),
+                        shape: either([undefined, "rectangle", "ellipse"], ["circle"]) };
+        const ranks = Array.from({ length: count }, () => Math.floor(random() * 4));
+        const Kind = pick(kinds);
+        const priority = either([undefined, null, Kind.from(ranks)],
+                                [Kind.from(ranks.slice(1)), new DataView(new ArrayBuffer(4 * count)), ranks.map(String)]);
+        const gap = either([0, 20, 60, 150], [-1, NaN, "20"]);
+        // A getter read after the priority spoils it: the call must not see that.
+        const spoil = () => {
+            if (priority && typeof priority.fill === "function") priority.fill(0);
+            return false;
+        };
+        const which = pick(["spread", "within", "steady", "places"]);
+        const call = (args, clear) => {
+            const out = FanColumns();
+            const options = { gap: args.gap, maxMove: 40, priority: args.priority };
+            Object.defineProperty(options, "clearOfOnScreen", { enumerable: true, get: clear });
+            const layout = layouts[args === plain ? 1 : 0];
+            const shown = which === "spread" ? marker.spread(out, args.frame, args.gap, args.priority)
+                : which === "within" ? marker.spread(out, args.frame, options)
+                : which === "steady" ? layout.spread(out, args.frame, { dt: 0.1, priority: args.priority })
+                : marker.places(out, args.frame);
+            return [Array.from(shown), Array.from(out.state), Array.from(out.x), Array.from(out.y)];
+        };
+        const plain = { frame: structuredClone(frame), gap, priority: Array.isArray(priority) || (ArrayBuffer.isView(priority) && !(priority instanceof DataView))
+            ? priority.slice() : priority };
+        const before = FanColumns();
+        ++calls;
+        let got;
+        try {
+            got = call({ frame, gap, priority }, spoil);
+        } catch (error) {
+            ++refused;
+            assert.ok(error instanceof TypeError || error instanceof RangeError, `${which}: ${error.name}: ${error.message}`);
+            assert.match(error.message, named, which);
+            assert.doesNotMatch(error.message, /cannot use/, which);
+            assert.throws(() => call(plain, () => false), `${which}: refused with getters, not without: ${error.message}`);
+            layouts[1].reset(), layouts[0].reset();
+            assert.deepEqual(Array.from(FanColumns().x), Array.from(before.x));
+            continue;
+        }
+        assert.deepEqual(got, call(plain, () => false), `${which}: the arguments as they were when read`);
+    }
+    assert.ok(refused > calls / 10 && refused < (calls * 9) / 10, `${calls} calls, ${refused} refused`);
+    console.log(`fuzz: ${calls} spreads and places, ${refused} refused, each naming its argument`);
+});

@@ -28,6 +28,12 @@ if (overlay) edges.draw(overlay, result, { color: (i) => (i ? "#ff0000" : "#00ff
 edges.options = { shape: "ellipse", gap: null, priority: new Float32Array(3) };
 edges.camera = ortho;
 const again = new EdgeMarkers(marker, ortho);
+// The add-on's own overlay, as three.js's add-ons have theirs.
+const made: EdgeMarkers = await EdgeMarkers.create(camera, { insets: 24, style: { arrowSize: 16, label: (d) => `${d | 0} m` } });
+made.setSize(800, 600);
+document.body.append(made.domElement);
+made.render(made.update(objects));
+made.dispose();
 
 // @ts-expect-error: objects are Object3Ds or Vector3s, not numbers
 edges.update([1, 2, 3], 800, 600);
@@ -43,7 +49,13 @@ new EdgeMarkers(marker, camera, { layout: "bounded" });
 edges.update(objects, 800, 600, "0.016");
 // @ts-expect-error: a camera, not a mesh
 new EdgeMarkers(marker, ship);
+// @ts-expect-error: the marker is loadMarker()'s promise awaited
+new EdgeMarkers(loadMarker(), camera);
+// @ts-expect-error: insets are a number or the four sides, not a string
+new EdgeMarkers(marker, camera, { insets: "24" });
+// @ts-expect-error: the style's label is a function or false
+EdgeMarkers.create(camera, { style: { label: "m" } });
 // @ts-expect-error: the columns are typed arrays
 const wrong: number[] = result.x;
 
-export { first, total, again, steady, wrong };
+export { first, total, again, steady, wrong, made };

@@ -16,6 +16,7 @@ extern "C" {
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -230,6 +231,12 @@ TEST(MarkerLibrary, EveryPathGivesTheSingleCallsBits)
         }
 }
 
-TEST(MarkerLibrary, VersionIsTheProjects) { EXPECT_STREQ(pw_marker_version(), PATHWICK_VERSION); }
+TEST(MarkerLibrary, VersionIsTheProjects)
+{
+    EXPECT_STREQ(pw_marker_version(), PATHWICK_VERSION);
+    const std::string Header = std::to_string(PW_MARKER_VERSION_MAJOR) + "." + std::to_string(PW_MARKER_VERSION_MINOR) +
+        "." + std::to_string(PW_MARKER_VERSION_PATCH);
+    EXPECT_EQ(Header, PATHWICK_VERSION);
+}
 
 } // namespace

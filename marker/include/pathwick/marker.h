@@ -55,11 +55,34 @@
 
 #include <stddef.h>
 
-/* Built with hidden visibility, the library exports these functions alone. */
-#if defined(__GNUC__) && defined(PW_MARKER_BUILDING)
+/* The version of this header, the same as pw_marker_version() gives for the
+ * library built from it: a program can test it in #if. */
+#define PW_MARKER_VERSION_MAJOR 1
+#define PW_MARKER_VERSION_MINOR 5
+#define PW_MARKER_VERSION_PATCH 0
+#define PW_MARKER_VERSION_NUMBER                                                                                       \
+    (PW_MARKER_VERSION_MAJOR * 10000 + PW_MARKER_VERSION_MINOR * 100 + PW_MARKER_VERSION_PATCH)
+
+/* How the functions are declared. Built with hidden visibility, the library
+ * exports these functions alone. On Windows the DLL's users define
+ * PW_MARKER_DLL (its CMake target does that for them) and import the
+ * functions; the static library's define nothing. A project may define
+ * PW_MARKER_API itself, before including this header, to declare them its own
+ * way. */
+#ifndef PW_MARKER_API
+#if defined(_WIN32) || defined(__CYGWIN__)
+#if defined(PW_MARKER_DLL) && defined(PW_MARKER_BUILDING)
+#define PW_MARKER_API __declspec(dllexport)
+#elif defined(PW_MARKER_DLL)
+#define PW_MARKER_API __declspec(dllimport)
+#else
+#define PW_MARKER_API
+#endif
+#elif defined(__GNUC__) && defined(PW_MARKER_BUILDING)
 #define PW_MARKER_API __attribute__((visibility("default")))
 #else
 #define PW_MARKER_API
+#endif
 #endif
 
 #ifdef __cplusplus
@@ -147,7 +170,11 @@ PW_MARKER_API size_t pw_marker_place_many_d(const double model_view[16], const d
  * pw_marker_place cannot use, NULL `markers` with `count` > 0, a negative or
  * non-finite `gap`, a NULL `work` or `work_size` below
  * pw_marker_spread_work_size(count). An inner area with no width or no height
- * has no border to spread along: every marker stays, and it returns 1. */
+ * has no border to spread along: every marker stays, and it returns 1.
+ *
+ * Each spreading function's `work` is any block of at least its work size in
+ * bytes: it needs no alignment, and its contents do not matter before or
+ * after. */
 
 /* The bytes of `work` that pw_marker_spread needs for `count` markers: about 10 KB, 73 a marker, and 16 KB more
  * from 1024 markers on (61 and 8 KB where size_t has 32 bits); SIZE_MAX if a size_t cannot count them. */

@@ -41,7 +41,13 @@
  * A program that flushes them to 0 (-ffast-math's start-up does) gets the same
  * state and point for tiny directions too, but there any float below FLT_MIN
  * in magnitude, read or computed, is 0: an angle or a distance that small
- * comes out as 0, and a subnormal input value counts as 0.
+ * comes out as 0, and a subnormal input value counts as 0. The library's own
+ * files must be built without flags that change values: the sources stop
+ * the build under -ffast-math and the parts of it the compiler announces,
+ * but clang's -funsafe-math-optimizations, -fassociative-math,
+ * -freciprocal-math and -ffp-contract=fast cannot be seen from the source,
+ * and change a few outputs by up to an ulp; the CMake target turns them all
+ * off for its files.
  *
  * NULL `model_view`, `target` or `frame`, a non-finite matrix or target value,
  * a width or height that is not a positive finite number, or an unknown shape

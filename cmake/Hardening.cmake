@@ -23,8 +23,10 @@ endif()
 # Windows the stack protector and _FORTIFY_SOURCE call into libssp, which the
 # static library's users would then have to link, so mingw-w64 builds go
 # without them.
-check_c_compiler_flag(-Werror=format-security PathwickFormatSecurity)
-if(PathwickFormatSecurity)
+set(CMAKE_REQUIRED_FLAGS "-Wformat -Werror=format-security")
+check_c_source_compiles("int main(void) { return 0; }" PathwickFormatChecks)
+unset(CMAKE_REQUIRED_FLAGS)
+if(PathwickFormatChecks)
   add_compile_options(-Wformat -Werror=format-security)
 endif()
 if(NOT WIN32)

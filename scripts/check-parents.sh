@@ -7,7 +7,8 @@
 # off. Each consumer program must print tests/consumer/expected.txt; the
 # library must take none of the tree's own warnings or hardening; the
 # parent's install, with the marker library in its export set, must hold no
-# document of the tree and serve a find_package user. Run by scripts/test.sh:
+# document of the tree and serve a find_package user. The tree at the top
+# level keeps a _FORTIFY_SOURCE that CFLAGS set. Run by scripts/test.sh:
 #     scripts/check-parents.sh
 set -euo pipefail
 Root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -65,6 +66,22 @@ done
 # A global -ffast-math, unity builds on too: the library's target keeps it
 # off its files (tests/same_bits/builds.sh checks their bits under it).
 BuildParent fast-math -DCMAKE_C_FLAGS=-ffast-math -DCMAKE_CXX_FLAGS=-ffast-math -DCMAKE_UNITY_BUILD=ON
+
+# The tree itself at the top level, its warnings as errors, under CFLAGS that
+# set their own _FORTIFY_SOURCE (as a packager's do): it must add none of its
+# own, which would be redefined.
+Started=$SECONDS
+if ! { CFLAGS="-O2 -D_FORTIFY_SOURCE=3" cmake -S "$Root" -B "$Scratch/fortify" -DCMAKE_BUILD_TYPE=Release \
+    -DPATHWICK_VIEWER=OFF -DPATHWICK_INSTALL=OFF -DPATHWICK_WERROR=ON -DCMAKE_EXPORT_COMPILE_COMMANDS=ON &&
+    cmake --build "$Scratch/fortify" -j "$Jobs"; } >"$Scratch/fortify.log" 2>&1; then
+    cat "$Scratch/fortify.log" >&2
+    Fail "the tree does not build under CFLAGS with -D_FORTIFY_SOURCE=3"
+fi
+grep -q -- '-D_FORTIFY_SOURCE=2' "$Scratch/fortify/compile_commands.json" &&
+    Fail "under CFLAGS with -D_FORTIFY_SOURCE=3 the tree still added -D_FORTIFY_SOURCE=2"
+grep -q -- '-fstack-protector-strong' "$Scratch/fortify/compile_commands.json" ||
+    Fail "at the top level the tree did not add its hardening"
+Checked+=("the tree under CFLAGS with _FORTIFY_SOURCE=3 ($((SECONDS - Started)) s)")
 
 # The parent's install: its engine library, the marker library in its
 # export set, the header, and nothing else of the tree's.

@@ -1,5 +1,6 @@
 /* How the library's arithmetic must be compiled, held in the sources so that a
- * copy built with other flags gets the same bits or does not build: each
+ * copy built with other flags gets the same bits or does not build, where the
+ * compiler says what its flags do (see below for clang's): each
  * product rounded where it is written (no contraction into fused
  * multiply-adds), and double and float evaluated in their own precision.
  * Internal; every .c includes it first, before any function is declared. */

@@ -10,11 +10,19 @@
 #   - the library for 32-bit x86 through the project's CMakeLists (Debian's
 #     i686 cross compiler, which unlike gcc-multilib can be installed beside the
 #     others), the program linked static and run natively;
-#   - aarch64 in GNU mode (FMA on) and s390x (big-endian) in ISO mode, where
-#     float is evaluated as double (FLT_EVAL_METHOD 1), under qemu-user.
-# An x87 build (-mfpmath=387) of each source must stop with the message
-# of marker/arithmetic.h. The driver (same_bits_main.cpp and the inputs'
-# sources) is built with the project's own flags in every build.
+#   - the library through the project's CMakeLists under a parent's
+#     value-changing flags (gcc's -ffast-math and -funsafe-math-optimizations,
+#     clang's with -ffp-contract=fast), which its target turns off;
+#   - 64-bit Windows through the CMakeLists and cmake/mingw-w64-x86_64.cmake,
+#     the static library and the DLL (which must export the public functions
+#     alone), each under wine;
+#   - aarch64 in GNU mode (FMA on), also for a core with FP16
+#     (FLT_EVAL_METHOD 16), and s390x (big-endian) in ISO mode, where float is
+#     evaluated as double (FLT_EVAL_METHOD 1), under qemu-user.
+# An x87 build (-mfpmath=387) of each source must stop with the message of
+# marker/arithmetic.h, and so must gcc's value-changing flags, each naming
+# its flag. The driver (same_bits_main.cpp and the inputs' sources) is built
+# with the project's own flags in every build.
 # Usage: builds.sh SOURCE NATIVE_DRIVER FOLDER
 set -euo pipefail
 if [ $# -ne 3 ]; then
@@ -228,6 +236,20 @@ for Source in "$Src"/marker/*.c; do
     grep -q -- '-msse2 -mfpmath=sse' <<<"$Said" || Fail "an x87 build of $(basename "$Source") stopped without naming -msse2 -mfpmath=sse: $Said"
 done
 echo "x87 (i686-linux-gnu-gcc -m32 -mfpmath=387): every marker source stops with the message"
+
+# The value-changing flags that GCC announces: each stops the build with a
+# message that names it (or the umbrella flag it comes with).
+for Refused in "-ffast-math:-ffast-math" "-ffinite-math-only:-ffinite-math-only" \
+               "-funsafe-math-optimizations:-fassociative-math" "-fassociative-math -fno-signed-zeros -fno-trapping-math:-fassociative-math" \
+               "-freciprocal-math:-freciprocal-math"; do
+    Flags=${Refused%%:*} Named=${Refused#*:}
+    # shellcheck disable=SC2086 # the flags are words
+    if Said=$(gcc $Flags -fsyntax-only -I"$Src/marker/include" "$Src/marker/marker.c" 2>&1); then
+        Fail "gcc $Flags built marker.c"
+    fi
+    grep -q -- "built with $Named" <<<"$Said" || Fail "gcc $Flags stopped without naming $Named: $Said"
+done
+echo "gcc's -ffast-math, -ffinite-math-only, -funsafe-math-optimizations, -fassociative-math and -freciprocal-math: each stops with a message naming it"
 
 # Vendored into a GNU-mode build: for baseline x86-64 (the AVX2 path from
 # avx2.c's pragma), and with FMA on.

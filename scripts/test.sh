@@ -73,7 +73,7 @@ ctest --test-dir build-clang -L unit -j "$Jobs" --output-on-failure --no-tests=e
 
 Step "the marker library's bits from other builds: copied into GNU-mode builds with FMA, through CMake under a parent's fast-math flags, i686, Windows (mingw-w64, static and DLL) under wine, aarch64 (also with FP16) and s390x under qemu (about 150 s on 2 cores)"
 ctest --test-dir build -L builds --output-on-failure --no-tests=error
-grep -hE '^(same bits, other builds:|x87|windows:|[^ ]+: no fused)' build/Testing/Temporary/LastTest.log
+grep -hE '^(same bits, other builds:|x87|gcc.s|windows:|pw_marker_self_test|[^ ]+: no fused)' build/Testing/Temporary/LastTest.log
 
 Step "the marker library fuzzed: its placements and its spread under libFuzzer, AddressSanitizer and UBSan (about 60 s)"
 ctest --test-dir build -L fuzz --output-on-failure --no-tests=error

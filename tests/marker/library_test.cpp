@@ -231,6 +231,10 @@ TEST(MarkerLibrary, EveryPathGivesTheSingleCallsBits)
         }
 }
 
+// The known-answer check passes in the build whose bits it holds, each of
+// the tree's builds (sanitizers, clang) included.
+TEST(MarkerLibrary, SelfTestPasses) { EXPECT_EQ(pw_marker_self_test(), 1); }
+
 TEST(MarkerLibrary, VersionIsTheProjects)
 {
     EXPECT_STREQ(pw_marker_version(), PATHWICK_VERSION);

@@ -19,10 +19,11 @@
 #   - aarch64 in GNU mode (FMA on), also for a core with FP16
 #     (FLT_EVAL_METHOD 16), and s390x (big-endian) in ISO mode, where float is
 #     evaluated as double (FLT_EVAL_METHOD 1), under qemu-user.
-# An x87 build (-mfpmath=387) of each source must stop with the message of
-# marker/arithmetic.h, and so must gcc's value-changing flags, each naming
-# its flag. The driver (same_bits_main.cpp and the inputs' sources) is built
-# with the project's own flags in every build.
+# Each build's pw_marker_self_test() must pass. An x87 build (-mfpmath=387)
+# of each source must stop with the message of marker/arithmetic.h, and so
+# must gcc's value-changing flags, each naming its flag. The driver
+# (same_bits_main.cpp and the inputs' sources) is built with the project's
+# own flags in every build.
 # Usage: builds.sh SOURCE NATIVE_DRIVER FOLDER
 set -euo pipefail
 if [ $# -ne 3 ]; then
@@ -206,6 +207,21 @@ Compare() {
     done
 }
 
+# Builds the library's known-answer check (tests/same_bits/self_test_main.c)
+# into the program $2 with the C compiler command from $3 on, linked with the
+# objects or archive in Libraries, and runs it through the Runner: it must
+# pass, as the digests say it should.
+SelfTested=()
+SelfTest() {
+    local Name=$1 Program=$2 Said
+    shift 2
+    "$@" -I"$Src/marker/include" "$Src/tests/same_bits/self_test_main.c" "${Libraries[@]}" -lm -o "$Program" ||
+        Fail "$Name: the self-test program did not build"
+    Said=$("${Runner[@]}" "$Program" | tr -d '\r') || true
+    [ "$Said" = "self-test: passed" ] || Fail "$Name: pw_marker_self_test() found other bits ($Said)"
+    SelfTested+=("$Name")
+}
+
 # Builds $1 (a name; the folder $2) with the C compiler command in Marker,
 # the C++ compiler in CXX and the driver's flags in DriverFlags, checks its
 # objects with the objdump in Dump, and compares its digests on the items
@@ -219,6 +235,8 @@ Vendored() {
     Link "$Out/driver-$CXX" "$Folder/same_bits" "$Folder"/marker/*.o -static
     Digests "$Folder/same_bits" "$Folder/digests" "${@:3}"
     Compare "$Name" "$2"
+    Libraries=("$Folder"/marker/*.o)
+    SelfTest "$Name" "$Folder/self_test" "${Marker[@]}" -static
     Checked+=("$Name ($((SECONDS - Started)) s)")
 }
 
@@ -281,6 +299,8 @@ BuildDriver "$Folder/driver" -msse2 -mfpmath=sse
 Link "$Folder/driver" "$Folder/same_bits" -static "$Folder/cmake/marker/libpathwick-marker.a"
 Digests "$Folder/same_bits" "$Folder/digests" "$Views" "$AngleBlock" "$Layouts"
 Compare "i686 (CMake)" i686
+Libraries=("$Folder/cmake/marker/libpathwick-marker.a")
+SelfTest "i686 (CMake)" "$Folder/self_test" i686-linux-gnu-gcc -static
 Checked+=("i686 (CMake; $((SECONDS - Started)) s)")
 
 # Builds the library through the project's CMakeLists into folder $1/cmake
@@ -316,6 +336,8 @@ for Parent in "gcc -ffast-math" "gcc -funsafe-math-optimizations -freciprocal-ma
     Link "$Out/driver-$CXX" "$Folder/same_bits" -static "$Folder/cmake/marker/libpathwick-marker.a"
     Digests "$Folder/same_bits" "$Folder/digests" "$QemuViews" "$QemuAngleBlock" "$QemuLayouts"
     Compare "CMake under $Parent" "$(basename "$Folder")"
+    Libraries=("$Folder/cmake/marker/libpathwick-marker.a")
+    SelfTest "CMake under $Parent" "$Folder/self_test" "$Compiler"
     Checked+=("CMake under $Parent ($((SECONDS - Started)) s)")
 done
 
@@ -352,6 +374,10 @@ Digests "$Folder/static/same_bits.exe" "$Folder/static/digests" "$Views" "$Angle
 Compare "windows static (mingw-w64, wine)" windows/static
 Digests "$Folder/dll/same_bits.exe" "$Folder/dll/digests" "$QemuViews" "$QemuAngleBlock" "$QemuLayouts"
 Compare "windows DLL (mingw-w64, wine)" windows/dll
+Libraries=("$Folder/cmake/marker/libpathwick-marker.a")
+SelfTest "windows static" "$Folder/static/self_test.exe" x86_64-w64-mingw32-gcc-posix
+Libraries=("$Folder/cmake/marker/libpathwick-marker.dll.a")
+SelfTest "windows DLL" "$Folder/dll/self_test.exe" x86_64-w64-mingw32-gcc-posix -DPW_MARKER_DLL
 Checked+=("windows static and DLL (mingw-w64 under wine; $((SECONDS - Started)) s)")
 Runner=()
 
@@ -376,4 +402,5 @@ done
 
 Builds=$(printf ', %s' "${Checked[@]}")
 echo "same bits, other builds: $Views views, ${#AngleStarts[@]} blocks of $AngleBlock angles and $Layouts spread layouts (under qemu $QemuViews, $QemuAngleBlock and $QemuLayouts), against the native library, in ${Builds:2}: $Compared digests compared, $Differences differences"
+echo "pw_marker_self_test() passed in ${#SelfTested[@]} builds: $(printf '%s; ' "${SelfTested[@]}")"
 [ "$Differences" = 0 ]

@@ -327,6 +327,16 @@ PW_MARKER_API int pw_marker_spread_steady(const pw_marker_frame* frame, const pw
                                           pw_marker* markers, size_t count, const float* priority,
                                           pw_marker_track* track, size_t* shown_as, void* work, size_t work_size);
 
+/* Whether this build of the library gives its reference bits: 1 if every
+ * output on a built-in set of hard cases (compass directions at every scale
+ * and exactly at the corners, targets around a camera 3e7 from the origin,
+ * float batches, spreads, spreads within a limit and steady layouts on the
+ * rectangle and the ellipse, and two stored layouts that a build which
+ * reassociates sums rounds otherwise) has them, 0 if any differs. For a
+ * program's own tests, to prove a copy built with its flags; it takes about
+ * 50 KB of stack and under a millisecond. */
+PW_MARKER_API int pw_marker_self_test(void);
+
 /* The library's version, "MAJOR.MINOR.PATCH"; a static string. */
 PW_MARKER_API const char* pw_marker_version(void);
 

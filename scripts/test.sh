@@ -71,7 +71,7 @@ Step "clang, warnings as errors: build and unit tests (about 45 s on 2 cores)"
 Build clang
 ctest --test-dir build-clang -L unit -j "$Jobs" --output-on-failure --no-tests=error | tail -n 3
 
-Step "the marker library's bits from other builds: copied into GNU-mode builds with FMA, through CMake under a parent's fast-math flags, i686, Windows (mingw-w64, static and DLL) under wine, aarch64 (also with FP16) and s390x under qemu (about 150 s on 2 cores)"
+Step "the marker library's bits from other builds: copied into GNU-mode builds with FMA, through CMake under a parent's fast-math flags, i686, Windows (mingw-w64, static and DLL) under wine, aarch64 (also with FP16) and s390x under qemu, pw_marker_self_test() in each (about 4 minutes on 2 cores)"
 ctest --test-dir build -L builds --output-on-failure --no-tests=error
 grep -hE '^(same bits, other builds:|x87|gcc.s|windows:|pw_marker_self_test|[^ ]+: no fused)' build/Testing/Temporary/LastTest.log
 

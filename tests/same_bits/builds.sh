@@ -402,5 +402,6 @@ done
 
 Builds=$(printf ', %s' "${Checked[@]}")
 echo "same bits, other builds: $Views views, ${#AngleStarts[@]} blocks of $AngleBlock angles and $Layouts spread layouts (under qemu $QemuViews, $QemuAngleBlock and $QemuLayouts), against the native library, in ${Builds:2}: $Compared digests compared, $Differences differences"
-echo "pw_marker_self_test() passed in ${#SelfTested[@]} builds: $(printf '%s; ' "${SelfTested[@]}")"
+SelfTests=$(printf '; %s' "${SelfTested[@]}")
+echo "pw_marker_self_test() passed in ${#SelfTested[@]} builds: ${SelfTests:2}"
 [ "$Differences" = 0 ]

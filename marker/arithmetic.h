@@ -1,5 +1,6 @@
 /* How the library's arithmetic must be compiled, held in the sources so that a
- * copy built with other flags gets the same bits or does not build: each
+ * copy built with other flags gets the same bits or does not build, where the
+ * compiler says what its flags do (see below for clang's): each
  * product rounded where it is written (no contraction into fused
  * multiply-adds), and double and float evaluated in their own precision.
  * Internal; every .c includes it first, before any function is declared. */
@@ -17,16 +18,38 @@
 
 #include <float.h>
 
-/* Method 1 (float evaluated as double, s390x in ISO mode) gives the same bits:
- * all the library's arithmetic is in double, floats are only rounded to. */
-#if !defined(FLT_EVAL_METHOD) || (FLT_EVAL_METHOD != 0 && FLT_EVAL_METHOD != 1)
+/* Method 1 (float evaluated as double, s390x in ISO mode) and 16 (each type in
+ * its own precision, _Float16 aside: aarch64 in GNU mode with FP16) give the
+ * same bits: all the library's arithmetic is in double, floats are only
+ * rounded to. Method 2 evaluates in long double (the x87 unit), negative
+ * values leave it to the compiler. */
+#if !defined(FLT_EVAL_METHOD)
+#error "pathwick marker: <float.h> defines no FLT_EVAL_METHOD, so the precision of its arithmetic is unknown"
+#elif FLT_EVAL_METHOD == 2 && (defined(__i386__) || defined(_M_IX86))
 #error                                                                                                                 \
-    "pathwick marker: this compiler evaluates in extra precision (FLT_EVAL_METHOD is neither 0 nor 1, as with the x87 unit), so the bits would differ from every other build; on 32-bit x86 build with -msse2 -mfpmath=sse"
+    "pathwick marker: this build computes with the x87 unit in extended precision (FLT_EVAL_METHOD 2), so the bits would differ from every other build; build with -msse2 -mfpmath=sse (a Pentium 4 or later)"
+#elif FLT_EVAL_METHOD != 0 && FLT_EVAL_METHOD != 1 && FLT_EVAL_METHOD != 16
+#error                                                                                                                 \
+    "pathwick marker: this compiler evaluates double in extra precision or leaves the precision to itself (FLT_EVAL_METHOD is not 0, 1 or 16), so the bits would differ from every other build"
 #endif
 
-#if defined(__FAST_MATH__) || (defined(__FINITE_MATH_ONLY__) && __FINITE_MATH_ONLY__)
+/* GCC says which of its value-changing flags are on; clang says so only for
+ * -ffast-math and -ffinite-math-only, so its -funsafe-math-optimizations,
+ * -fassociative-math, -freciprocal-math and -ffp-contract=fast (which ignores
+ * the pragma above) build and may change bits: the CMake target turns them
+ * off, a copy built by hand must leave them out. */
+#if defined(__FAST_MATH__)
 #error                                                                                                                 \
-    "pathwick marker: built with -ffast-math (or -ffinite-math-only), which reorders its arithmetic and drops its checks for infinities and NaN; build it without"
+    "pathwick marker: built with -ffast-math, which reorders its arithmetic and drops its checks for infinities and NaN; build it without, or add -fno-fast-math for its files"
+#elif defined(__FINITE_MATH_ONLY__) && __FINITE_MATH_ONLY__
+#error                                                                                                                 \
+    "pathwick marker: built with -ffinite-math-only, which drops its checks for infinities and NaN; add -fno-finite-math-only for its files"
+#elif defined(__ASSOCIATIVE_MATH__)
+#error                                                                                                                 \
+    "pathwick marker: built with -fassociative-math (part of -funsafe-math-optimizations), which reorders its sums; add -fno-unsafe-math-optimizations for its files"
+#elif defined(__RECIPROCAL_MATH__)
+#error                                                                                                                 \
+    "pathwick marker: built with -freciprocal-math (part of -funsafe-math-optimizations), which turns divisions into products by a reciprocal; add -fno-reciprocal-math for its files"
 #endif
 
 #endif

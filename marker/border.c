@@ -264,7 +264,7 @@ static double rectangle_place(const border* r, float fx, float fy)
 {
     if (!isfinite(fx) || !isfinite(fy))
         return 0;
-    double x = pw_clamp(fx, r->area.left, r->area.right), y = pw_clamp(fy, r->area.top, r->area.bottom);
+    double x = pw_clamp((double)fx, r->area.left, r->area.right), y = pw_clamp((double)fy, r->area.top, r->area.bottom);
     if (x > r->area.left && x < r->area.right && y > r->area.top && y < r->area.bottom) {
         if (x == r->area.centre_x && y == r->area.centre_y)
             return 0;
@@ -399,7 +399,7 @@ static void ellipse_point(const border* e, double place, double* x, double* y)
 
 double pw_border_place(const border* b, const pw_marker* m)
 {
-    return b->ellipse ? ellipse_place(b, m->x, m->y) : rectangle_place(b, m->x, m->y);
+    return b->ellipse ? ellipse_place(b, (double)m->x, (double)m->y) : rectangle_place(b, m->x, m->y);
 }
 
 void pw_border_point(const border* b, double place, double* x, double* y)
@@ -424,7 +424,7 @@ int pw_border_places(const pw_marker_frame* frame, const pw_marker* markers, siz
     for (size_t i = 0; i < count; ++i) {
         const pw_marker* m = &markers[i];
         const int usable = pw_on_border(m) && b.area.half_width > 0 && b.area.half_height > 0;
-        places[i] = usable ? pw_border_place(&b, m) : NAN;
+        places[i] = usable ? pw_border_place(&b, m) : (double)NAN;
     }
     return 1;
 }

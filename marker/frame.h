@@ -23,14 +23,14 @@ static inline float usable_inset(float inset) { return isfinite(inset) && inset 
  * comes out. */
 static inline void inner_span(float size, float inset_low, float inset_high, double* low, double* high)
 {
-    const double first = usable_inset(inset_low), second = usable_inset(inset_high);
+    const double first = (double)usable_inset(inset_low), second = (double)usable_inset(inset_high);
     const double sum = first + second;
-    if (sum > size || first > (double)size - second) {
-        *low = *high = (float)(first * ((double)size / sum));
+    if (sum > (double)size || first > (double)size - second) {
+        *low = *high = (double)(float)(first * ((double)size / sum));
         return;
     }
-    *low = (float)first;
-    *high = (float)((double)size - second);
+    *low = (double)(float)first;
+    *high = (double)(float)((double)size - second);
 }
 
 /* The inner area: its sides (each a float value), its centre and its half

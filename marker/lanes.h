@@ -52,7 +52,7 @@ static void lane_view_of(const view* v, lane_view* l)
     l->left = lane_of(v->area.left), l->top = lane_of(v->area.top), l->right = lane_of(v->area.right),
     l->bottom = lane_of(v->area.bottom);
     l->half_width = lane_of(v->area.half_width), l->half_height = lane_of(v->area.half_height);
-    l->corner_width = lane_of(v->corner_width), l->corner_height = lane_of(v->corner_height);
+    l->corner_width = lane_of((double)v->corner_width), l->corner_height = lane_of((double)v->corner_height);
 }
 
 static lane lane_clamp(lane value, lane low, lane high)
@@ -170,7 +170,7 @@ static lane_markers lane_place(const lane_view* l, lane tx, lane ty, lane tz)
     }
     /* At most FLT_MAX, also where the squares overflow. */
     const lane distance = lane_sqrt(ex * ex + ey * ey + ez * ez);
-    r.distance = lane_select(distance < lane_of(FLT_MAX), distance, lane_of(FLT_MAX));
+    r.distance = lane_select(distance < lane_of((double)FLT_MAX), distance, lane_of((double)FLT_MAX));
     return r;
 }
 

@@ -15,8 +15,13 @@
 #include <stdint.h>
 #include <string.h>
 
+/* The header's version, unless the build gives the project's. */
 #ifndef PW_MARKER_VERSION_STRING
-#define PW_MARKER_VERSION_STRING "1.5.0"
+#define PW_MARKER_TEXT(value) #value
+#define PW_MARKER_VERSION_TEXT(major, minor, patch)                                                                    \
+    PW_MARKER_TEXT(major) "." PW_MARKER_TEXT(minor) "." PW_MARKER_TEXT(patch)
+#define PW_MARKER_VERSION_STRING                                                                                       \
+    PW_MARKER_VERSION_TEXT(PW_MARKER_VERSION_MAJOR, PW_MARKER_VERSION_MINOR, PW_MARKER_VERSION_PATCH)
 #endif
 
 /* The marker for input that gives none: every field 0. */
@@ -33,7 +38,7 @@ static int all_finite(const double* values, int count)
 static void widen(const float* values, int count, double* out)
 {
     for (int i = 0; i < count; ++i)
-        out[i] = values[i];
+        out[i] = (double)values[i];
 }
 
 static int prepare_view(const double model_view[16], const double projection[16], const pw_marker_frame* frame, view* v)
@@ -52,8 +57,8 @@ static int prepare_view(const double model_view[16], const double projection[16]
     v->orthographic = projection && projection[3] == 0 && projection[7] == 0 && projection[11] == 0;
     if (v->orthographic && !(projection[15] > 0))
         return 0;
-    v->width = frame->width;
-    v->height = frame->height;
+    v->width = (double)frame->width;
+    v->height = (double)frame->height;
     v->area = inner_area_of(frame);
     v->corner_width = (float)v->area.half_width;
     v->corner_height = (float)v->area.half_height;

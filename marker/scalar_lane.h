@@ -28,7 +28,7 @@ static inline lane_mask lane_not(lane_mask mask) { return !mask; }
 static inline lane_mask lane_and(lane_mask a, lane_mask b) { return a & b; }
 static inline lane lane_abs(lane value) { return fabs(value); }
 static inline lane lane_sqrt(lane value) { return sqrt(value); }
-static inline lane lane_to_float(lane value) { return (float)value; }
+static inline lane lane_to_float(lane value) { return (double)(float)value; }
 static inline lane_mask lane_finite(lane value) { return fabs(value) <= DBL_MAX; }
 static inline int lane_any(lane_mask mask) { return mask; }
 static inline double lane_get(lane value, int i) { return (void)i, value; }

@@ -70,15 +70,16 @@ static lane lane_unit_scale(lane m) { return (lane)PW_UNIT_SCALE_BITS((lane_unsi
 /* Coordinate c of targets i to i + LANES - 1, packed (x, y, z), as one vector. */
 #if LANES == 4
 #define lane_gather(p, i, c)                                                                                           \
-    ((lane){(p)[3 * (i) + (c)], (p)[3 * (i) + 3 + (c)], (p)[3 * (i) + 6 + (c)], (p)[3 * (i) + 9 + (c)]})
+    ((lane){(double)(p)[3 * (i) + (c)], (double)(p)[3 * (i) + 3 + (c)], (double)(p)[3 * (i) + 6 + (c)],                \
+            (double)(p)[3 * (i) + 9 + (c)]})
 #else
-#define lane_gather(p, i, c) ((lane){(p)[3 * (i) + (c)], (p)[3 * (i) + 3 + (c)]})
+#define lane_gather(p, i, c) ((lane){(double)(p)[3 * (i) + (c)], (double)(p)[3 * (i) + 3 + (c)]})
 #endif
 static void lane_load_targets(const void* targets, int doubles, size_t i, lane t[3])
 {
     const double* d = (const double*)targets;
     const float* f = (const float*)targets;
-    for (int c = 0; c < 3; ++c)
+    for (size_t c = 0; c < 3; ++c)
         t[c] = doubles ? lane_gather(d, i, c) : lane_gather(f, i, c);
 }
 #include "lanes.h"

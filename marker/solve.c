@@ -87,7 +87,7 @@ static double envelope_value(const envelope* e) /* at mu = 0 */
 static double envelope_end(const envelope* e)
 {
     if (e->at == e->vertices)
-        return INFINITY;
+        return (double)INFINITY;
     const size_t v = e->hull[e->at];
     const double cv = first_sum(e->prefix, e->n, e->reverse, v), cn = first_sum(e->prefix, e->n, e->reverse, e->n);
     const double to_mean = (double)v * cn / (double)e->n - cv;
@@ -174,7 +174,7 @@ void pw_solve_cyclic(double* t, size_t n, double gap, double length, double* pre
                 mu = from;
                 break;
             }
-            if (to == INFINITY || value + slope * to >= -range) {
+            if (to == (double)INFINITY || value + slope * to >= -range) {
                 mu = slope > 0 ? pw_clamp((-range - value) / slope, from, to) : from;
                 break;
             }
@@ -238,7 +238,7 @@ typedef struct pulled {
 
 static pulled pull(const bounded_block* b, int direction, double lambda)
 {
-    pulled p = {b->low, 0, INFINITY, INFINITY};
+    pulled p = {b->low, 0, (double)INFINITY, (double)INFINITY};
     if (!(b->weight > 0))
         return p;
     if (direction > 0) {
@@ -257,7 +257,7 @@ static pulled pull(const bounded_block* b, int direction, double lambda)
 /* The next breakpoint of an end block above lambda, or INFINITY. */
 static double next_break(const pulled* p, double lambda)
 {
-    return p->from > lambda ? p->from : p->to > lambda ? p->to : INFINITY;
+    return p->from > lambda ? p->from : p->to > lambda ? p->to : (double)INFINITY;
 }
 
 /* The members of a block from `start` at `value` plus their gaps so far;
@@ -398,14 +398,15 @@ static void pull_ends(bounded_block* blocks, double reach, end_blocks* e)
             return;
         int meeting;
         const double next = next_event(blocks, e, &p, &q, &meeting);
-        const double at_next =
-            next == INFINITY ? -INFINITY : pull(&e->tail, -1, next).value - pull(&e->head, 1, next).value;
+        const double at_next = next == (double)INFINITY
+            ? -(double)INFINITY
+            : pull(&e->tail, -1, next).value - pull(&e->head, 1, next).value;
         if (at_next <= reach) {
             /* On this piece the range falls linearly to the reach (past the
              * last event, on the piece that never ends). */
             if (slope > 0)
                 e->lambda = pw_clamp(e->lambda + (range - reach) / slope, e->lambda, next);
-            else if (next < INFINITY)
+            else if (next < (double)INFINITY)
                 e->lambda = next;
             return;
         }

@@ -111,7 +111,7 @@ static size_t border_markers(const pw_marker* markers, size_t count, entry* item
 static void choose_shown(const border* b, float gap, const pw_marker* markers, size_t count, const float* priority,
                          size_t n, entry* sorted, entry* spare, size_t* counters, unsigned char* shown)
 {
-    const double capacity = b->length / gap;
+    const double capacity = b->length / (double)gap;
     size_t k = capacity < (double)(n - 1) ? (size_t)capacity : n - 1;
     if (k < 1)
         k = 1;
@@ -152,7 +152,7 @@ int pw_marker_spread(const pw_marker_frame* frame, float gap, pw_marker* markers
     if (n < 2)
         return 1;
     /* Which ones are shown: all that fit, else the first k by priority. */
-    const int all_fit = (double)n * gap <= b.length;
+    const int all_fit = (double)n * (double)gap <= b.length;
     if (!all_fit)
         choose_shown(&b, gap, markers, count, priority, n, sorted, spare, counters, shown);
 
@@ -168,7 +168,7 @@ int pw_marker_spread(const pw_marker_frame* frame, float gap, pw_marker* markers
             index[m++] = sorted[i].index;
         }
     if (m >= 2)
-        pw_solve_cyclic(places, m, gap, b.length, prefix, lower, upper, (block*)(void*)spare);
+        pw_solve_cyclic(places, m, (double)gap, b.length, prefix, lower, upper, (block*)(void*)spare);
 
     /* Moved markers to their new places; the others keep their bits. */
     for (size_t i = 0, k = 0; i < n; ++i) {

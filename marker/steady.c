@@ -106,7 +106,7 @@ int pw_marker_spread_steady(const pw_marker_frame* frame, const pw_marker_steady
     steady_marker* marker = (steady_marker*)pw_align8(rest);
     for (size_t i = 0; i < count; ++i)
         read_track(&track[i], options, dt, &marker[i]);
-    const steady_context context = {marker, options->margin, options->pull};
+    const steady_context context = {marker, (double)options->margin, (double)options->pull};
     pw_spread_bounded(frame, options->gap, options->max_move, options->flags, markers, count, priority, shown_as, work,
                       within, &context);
     for (size_t i = 0; i < count; ++i)

@@ -80,7 +80,7 @@ static double gap_between(unsigned char a, unsigned char b, double gap) { return
 
 static fit_node leaf(unsigned char kind, double place, double max_move)
 {
-    fit_node n = {0, 0, 0, -INFINITY, 0, 0, kind, kind};
+    fit_node n = {0, 0, 0, -(double)INFINITY, 0, 0, kind, kind};
     if (kind == NOT_MEMBER)
         return n;
     n.low = low_of(kind, place, max_move);
@@ -116,7 +116,7 @@ static int is_obstacle(const border* b, const pw_marker* m, double reach, double
     if (m->state != PW_MARKER_ON_SCREEN || !isfinite(m->x) || !isfinite(m->y))
         return 0;
     double distance;
-    *place = pw_border_nearest(b, m->x, m->y, &distance);
+    *place = pw_border_nearest(b, (double)m->x, (double)m->y, &distance);
     return distance <= reach;
 }
 
@@ -440,7 +440,7 @@ static size_t mark_runs(spread_call* c, size_t moving)
             /* The run from slot k to the next break, and whether it fits. */
             size_t members = 0;
             int fits = 1;
-            double earliest = -INFINITY, lap = 0;
+            double earliest = -(double)INFINITY, lap = 0;
             for (size_t j = k;; j = j + 1 < n ? j + 1 : 0) {
                 if (j == 0 && members > 0)
                     lap = length;
@@ -701,8 +701,8 @@ int pw_spread_bounded(const pw_marker_frame* frame, float gap, float max_move, u
         return 0;
     spread_call c;
     memset(&c, 0, sizeof c);
-    c.gap = gap;
-    c.max_move = max_move;
+    c.gap = (double)gap;
+    c.max_move = (double)max_move;
     c.markers = markers;
     c.count = count;
     c.priority = priority;

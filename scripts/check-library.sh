@@ -142,6 +142,10 @@ done
 Depends=$(dpkg-deb -f "${Packages[1]}" Depends)
 [[ $Depends == *"libpathwick-marker1 (= $Version)"* ]] ||
     Fail "libpathwick-marker-dev depends on '$Depends', not on libpathwick-marker1 (= $Version)"
+# Both library packages can be installed for several architectures at once.
+for Deb in "${Packages[0]}" "${Packages[1]}"; do
+    [ "$(dpkg-deb -f "$Deb" Multi-Arch)" = same ] || Fail "$(basename "$Deb") is not Multi-Arch: same"
+done
 # Its symbols file lists exactly what the library exports.
 Listed=$(dpkg-deb --info "${Packages[0]}" symbols | sed -n 's/^ \(pw_[a-z_]*\)@Base .*/\1/p' | sort)
 Exported=$(nm -D --defined-only "$Scratch/root/usr/lib/$Arch/libpathwick-marker.so.1" | awk '{print $3}' | sort)

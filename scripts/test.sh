@@ -4,19 +4,23 @@
 # and the real-window tests (each starts and stops its own Xvfb), the
 # exhaustive angle sweep and the random marker, spread and within runs, the soak, the same tests
 # again under AddressSanitizer and UBSan, a clang build, the marker library's
-# bits from builds made here (a copy in GNU mode with FMA, i686, aarch64 and
+# bits from builds made here (a copy in GNU mode with FMA, the CMake build
+# under a parent's fast-math flags, i686, Windows under wine, aarch64 and
 # s390x under qemu-user) against the native ones, a minute of fuzzing, the web page in
 # headless Chromium, the marker library for JavaScript in Node (against the C
 # library and three.js, and both of its modules against every native batch
 # path on the random run and the sweep), TypeScript and Chromium, the format
-# and tidy checks, the Debian packages with lintian and the desktop entry, and
-# the marker library used as its users would (scripts/check-library.sh).
+# and tidy checks, the Debian packages with lintian and the desktop entry, the
+# marker library used as its users would (scripts/check-library.sh), and the
+# library added to a C++-only engine's build every way engines take it
+# (scripts/check-parents.sh).
 set -euo pipefail
 # shellcheck source=setup.sh
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 Need "${BuildPackages[@]}" clang clang-format clang-tidy shellcheck dpkg-dev file git lintian desktop-file-utils man-db \
      emscripten nodejs node-typescript esbuild chromium chromium-driver python3-selenium \
-     g++-i686-linux-gnu g++-aarch64-linux-gnu g++-s390x-linux-gnu qemu-user libclang-rt-dev
+     g++-i686-linux-gnu g++-aarch64-linux-gnu g++-s390x-linux-gnu qemu-user libclang-rt-dev \
+     gcc-mingw-w64-x86-64 g++-mingw-w64-x86-64 wine64
 # The fonts of the compared pictures (tests/fonts/fonts.conf), and others that
 # would take their place under the machine's own configuration: with them
 # installed, the pictures show that they come from those fonts alone.
@@ -67,9 +71,9 @@ Step "clang, warnings as errors: build and unit tests (about 45 s on 2 cores)"
 Build clang
 ctest --test-dir build-clang -L unit -j "$Jobs" --output-on-failure --no-tests=error | tail -n 3
 
-Step "the marker library's bits from other builds: copied into GNU-mode builds with FMA, i686, aarch64 and s390x under qemu (about 90 s on 2 cores)"
+Step "the marker library's bits from other builds: copied into GNU-mode builds with FMA, through CMake under a parent's fast-math flags, i686, Windows (mingw-w64, static and DLL) under wine, aarch64 (also with FP16) and s390x under qemu, pw_marker_self_test() in each (about 4 minutes on 2 cores)"
 ctest --test-dir build -L builds --output-on-failure --no-tests=error
-grep -hE '^(same bits, other builds:|x87|[^ ]+: no fused)' build/Testing/Temporary/LastTest.log
+grep -hE '^(same bits, other builds:|x87|gcc.s|windows:|pw_marker_self_test|[^ ]+: no fused)' build/Testing/Temporary/LastTest.log
 
 Step "the marker library fuzzed: its placements and its spread under libFuzzer, AddressSanitizer and UBSan (about 60 s)"
 ctest --test-dir build -L fuzz --output-on-failure --no-tests=error
@@ -117,3 +121,6 @@ echo "lintian: no warnings or errors"
 
 Step "the marker library as its users get it: an install, the packages, FetchContent (about 10 s)"
 scripts/check-library.sh build
+
+Step "the marker library in engines' builds: a C++-only parent as it is, unity, strict warnings, fast-math, its install, emcmake (about 20 s on 2 cores)"
+scripts/check-parents.sh

@@ -42,8 +42,8 @@ static void PrintMarker(pw_marker Marker)
     const int State = (int)Marker.state;
     const char* Name = State >= 0 && State <= PW_MARKER_HIDDEN ? Names[State] : "?";
     /* Adding 0 prints a negative zero as 0. */
-    printf("%-10s %9.3f %9.3f %8.4f %9.4f\n", Name, Marker.x + 0.0, Marker.y + 0.0, Marker.angle + 0.0,
-           Marker.distance + 0.0);
+    printf("%-10s %9.3f %9.3f %8.4f %9.4f\n", Name, (double)Marker.x + 0.0, (double)Marker.y + 0.0,
+           (double)Marker.angle + 0.0, (double)Marker.distance + 0.0);
 }
 
 /* The spread markers, each after the index of the marker that shows it. */

@@ -16,6 +16,7 @@ extern "C" {
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -230,6 +231,16 @@ TEST(MarkerLibrary, EveryPathGivesTheSingleCallsBits)
         }
 }
 
-TEST(MarkerLibrary, VersionIsTheProjects) { EXPECT_STREQ(pw_marker_version(), PATHWICK_VERSION); }
+// The known-answer check passes in the build whose bits it holds, each of
+// the tree's builds (sanitizers, clang) included.
+TEST(MarkerLibrary, SelfTestPasses) { EXPECT_EQ(pw_marker_self_test(), 1); }
+
+TEST(MarkerLibrary, VersionIsTheProjects)
+{
+    EXPECT_STREQ(pw_marker_version(), PATHWICK_VERSION);
+    const std::string Header = std::to_string(PW_MARKER_VERSION_MAJOR) + "." + std::to_string(PW_MARKER_VERSION_MINOR) +
+        "." + std::to_string(PW_MARKER_VERSION_PATCH);
+    EXPECT_EQ(Header, PATHWICK_VERSION);
+}
 
 } // namespace

@@ -10,11 +10,20 @@
 #   - the library for 32-bit x86 through the project's CMakeLists (Debian's
 #     i686 cross compiler, which unlike gcc-multilib can be installed beside the
 #     others), the program linked static and run natively;
-#   - aarch64 in GNU mode (FMA on) and s390x (big-endian) in ISO mode, where
-#     float is evaluated as double (FLT_EVAL_METHOD 1), under qemu-user.
-# An x87 build (-mfpmath=387) of each source must stop with the message
-# of marker/arithmetic.h. The driver (same_bits_main.cpp and the inputs'
-# sources) is built with the project's own flags in every build.
+#   - the library through the project's CMakeLists under a parent's
+#     value-changing flags (gcc's -ffast-math and -funsafe-math-optimizations,
+#     clang's with -ffp-contract=fast), which its target turns off;
+#   - 64-bit Windows through the CMakeLists and cmake/mingw-w64-x86_64.cmake,
+#     the static library and the DLL (which must export the public functions
+#     alone), each under wine;
+#   - aarch64 in GNU mode (FMA on), also for a core with FP16
+#     (FLT_EVAL_METHOD 16), and s390x (big-endian) in ISO mode, where float is
+#     evaluated as double (FLT_EVAL_METHOD 1), under qemu-user.
+# Each build's pw_marker_self_test() must pass. An x87 build (-mfpmath=387)
+# of each source must stop with the message of marker/arithmetic.h, and so
+# must gcc's value-changing flags, each naming its flag. The driver
+# (same_bits_main.cpp and the inputs' sources) is built with the project's
+# own flags in every build.
 # Usage: builds.sh SOURCE NATIVE_DRIVER FOLDER
 set -euo pipefail
 if [ $# -ne 3 ]; then
@@ -119,7 +128,7 @@ Run() {
     local Program=$1 Through=("${Runner[@]}")
     shift
     [ "$Program" = "$Native" ] && Through=()
-    "${Through[@]}" "$Program" "$@" --threads "$Jobs" | tail -n +2
+    "${Through[@]}" "$Program" "$@" --threads "$Jobs" | tail -n +2 | tr -d '\r'
 }
 
 # Digests of every set of items by the driver at $1 (the native one with its
@@ -142,6 +151,7 @@ Digests() {
 # with the parts that differ.
 ItemByItem() {
     local Kind=$1 First=$2 Count=$3 Program=$Out/$4/same_bits Args
+    [ -e "$Program.exe" ] && Program=$Program.exe
     Args=("$Kind" "$First" "$Count" "$Count" --items)
     [ "$Kind" = spread ] && Args+=(--layouts "$Out/layouts.txt")
     paste -d ' ' <(Run "$Native" "${Args[@]}" --paths widest) <(Run "$Program" "${Args[@]}") |
@@ -197,6 +207,21 @@ Compare() {
     done
 }
 
+# Builds the library's known-answer check (tests/same_bits/self_test_main.c)
+# into the program $2 with the C compiler command from $3 on, linked with the
+# objects or archive in Libraries, and runs it through the Runner: it must
+# pass, as the digests say it should.
+SelfTested=()
+SelfTest() {
+    local Name=$1 Program=$2 Said
+    shift 2
+    "$@" -I"$Src/marker/include" "$Src/tests/same_bits/self_test_main.c" "${Libraries[@]}" -lm -o "$Program" ||
+        Fail "$Name: the self-test program did not build"
+    Said=$("${Runner[@]}" "$Program" | tr -d '\r') || true
+    [ "$Said" = "self-test: passed" ] || Fail "$Name: pw_marker_self_test() found other bits ($Said)"
+    SelfTested+=("$Name")
+}
+
 # Builds $1 (a name; the folder $2) with the C compiler command in Marker,
 # the C++ compiler in CXX and the driver's flags in DriverFlags, checks its
 # objects with the objdump in Dump, and compares its digests on the items
@@ -210,6 +235,8 @@ Vendored() {
     Link "$Out/driver-$CXX" "$Folder/same_bits" "$Folder"/marker/*.o -static
     Digests "$Folder/same_bits" "$Folder/digests" "${@:3}"
     Compare "$Name" "$2"
+    Libraries=("$Folder"/marker/*.o)
+    SelfTest "$Name" "$Folder/self_test" "${Marker[@]}" -static
     Checked+=("$Name ($((SECONDS - Started)) s)")
 }
 
@@ -227,6 +254,20 @@ for Source in "$Src"/marker/*.c; do
     grep -q -- '-msse2 -mfpmath=sse' <<<"$Said" || Fail "an x87 build of $(basename "$Source") stopped without naming -msse2 -mfpmath=sse: $Said"
 done
 echo "x87 (i686-linux-gnu-gcc -m32 -mfpmath=387): every marker source stops with the message"
+
+# The value-changing flags that GCC announces: each stops the build with a
+# message that names it (or the umbrella flag it comes with).
+for Refused in "-ffast-math:-ffast-math" "-ffinite-math-only:-ffinite-math-only" \
+               "-funsafe-math-optimizations:-fassociative-math" "-fassociative-math -fno-signed-zeros -fno-trapping-math:-fassociative-math" \
+               "-freciprocal-math:-freciprocal-math"; do
+    Flags=${Refused%%:*} Named=${Refused#*:}
+    # shellcheck disable=SC2086 # the flags are words
+    if Said=$(gcc $Flags -fsyntax-only -I"$Src/marker/include" "$Src/marker/marker.c" 2>&1); then
+        Fail "gcc $Flags built marker.c"
+    fi
+    grep -q -- "built with $Named" <<<"$Said" || Fail "gcc $Flags stopped without naming $Named: $Said"
+done
+echo "gcc's -ffast-math, -ffinite-math-only, -funsafe-math-optimizations, -fassociative-math and -freciprocal-math: each stops with a message naming it"
 
 # Vendored into a GNU-mode build: for baseline x86-64 (the AVX2 path from
 # avx2.c's pragma), and with FMA on.
@@ -258,7 +299,87 @@ BuildDriver "$Folder/driver" -msse2 -mfpmath=sse
 Link "$Folder/driver" "$Folder/same_bits" -static "$Folder/cmake/marker/libpathwick-marker.a"
 Digests "$Folder/same_bits" "$Folder/digests" "$Views" "$AngleBlock" "$Layouts"
 Compare "i686 (CMake)" i686
+Libraries=("$Folder/cmake/marker/libpathwick-marker.a")
+SelfTest "i686 (CMake)" "$Folder/self_test" i686-linux-gnu-gcc -static
 Checked+=("i686 (CMake; $((SECONDS - Started)) s)")
+
+# Builds the library through the project's CMakeLists into folder $1/cmake
+# with the CMake arguments given, and fails if it does not build.
+BuildWithCMake() {
+    local Folder=$1
+    shift
+    mkdir -p "$Folder"
+    if ! { cmake -S "$Src" -B "$Folder/cmake" -DCMAKE_BUILD_TYPE=Release -DPATHWICK_VIEWER=OFF "$@" &&
+        cmake --build "$Folder/cmake" -j "$Jobs"; } >"$Folder/cmake.log" 2>&1; then
+        cat "$Folder/cmake.log" >&2
+        Fail "the library did not build with $*"
+    fi
+}
+
+# A parent's value-changing flags in CMAKE_C_FLAGS, which the library's
+# target turns off for its own files: the same bits, and no fused
+# multiply-add even where the parent asks clang for them everywhere.
+for Parent in "gcc -ffast-math" "gcc -funsafe-math-optimizations -freciprocal-math" \
+              "clang -ffast-math -ffp-contract=fast" "clang -funsafe-math-optimizations -ffp-contract=fast"; do
+    Started=$SECONDS
+    read -r Compiler Flags <<<"$Parent"
+    Folder=$Out/parent-$(tr -c 'a-z0-9' '-' <<<"$Parent")
+    Arch=()
+    grep -q -w fma /proc/cpuinfo && Arch=(-march=x86-64-v3)
+    BuildWithCMake "$Folder" -DCMAKE_C_COMPILER="$Compiler" -DPATHWICK_INSTALL=OFF \
+        -DCMAKE_C_FLAGS="${Arch[*]} $Flags"
+    mkdir -p "$Folder/marker"
+    (cd "$Folder/marker" && ar x "$Folder/cmake/marker/libpathwick-marker.a")
+    NoFusedInstructions "$Folder" objdump
+    CXX=g++
+    BuildDriver "$Out/driver-$CXX"
+    Link "$Out/driver-$CXX" "$Folder/same_bits" -static "$Folder/cmake/marker/libpathwick-marker.a"
+    Digests "$Folder/same_bits" "$Folder/digests" "$QemuViews" "$QemuAngleBlock" "$QemuLayouts"
+    Compare "CMake under $Parent" "$(basename "$Folder")"
+    Libraries=("$Folder/cmake/marker/libpathwick-marker.a")
+    SelfTest "CMake under $Parent" "$Folder/self_test" "$Compiler"
+    Checked+=("CMake under $Parent ($((SECONDS - Started)) s)")
+done
+
+# 64-bit Windows through the project's CMakeLists and its mingw-w64
+# toolchain file: the static library and the DLL, which must export the
+# public functions alone, each linked to the driver as its users would (the
+# DLL's defining PW_MARKER_DLL) and run under wine.
+Need x86_64-w64-mingw32-gcc-posix x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-objdump
+Wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
+[ -x "$Wine" ] || Fail "wine64 is missing (scripts/test.sh installs it)"
+Started=$SECONDS
+Folder=$Out/windows
+BuildWithCMake "$Folder" --toolchain "$Src/cmake/mingw-w64-x86_64.cmake" -DPATHWICK_INSTALL=ON -DPATHWICK_WERROR=ON
+Dll=$Folder/cmake/marker/libpathwick-marker.dll
+Exported=$(x86_64-w64-mingw32-objdump -p "$Dll" | sed -n '/Ordinal\/Name Pointer/,/^$/s/^\s*\[ *[0-9]*\] //p' | sort)
+Listed=$(sed -n 's/^ \(pw_[a-z_]*\)@Base .*/\1/p' "$Src/packaging/libpathwick-marker1.symbols" | sort)
+[ "$Exported" = "$Listed" ] ||
+    Fail "the DLL exports $(tr '\n' ' ' <<<"$Exported")but the public functions are $(tr '\n' ' ' <<<"$Listed")"
+echo "windows: the DLL exports the $(wc -l <<<"$Listed") public functions alone"
+CXX=x86_64-w64-mingw32-g++-posix
+BuildDriver "$Folder/driver-static" -D_USE_MATH_DEFINES
+BuildDriver "$Folder/driver-dll" -D_USE_MATH_DEFINES -DPW_MARKER_DLL
+mkdir -p "$Folder/static" "$Folder/dll"
+Link "$Folder/driver-static" "$Folder/static/same_bits.exe" -static "$Folder/cmake/marker/libpathwick-marker.a"
+# The DLL exports no batch path of its own: the driver takes the public batch for its one path.
+"$CXX" -std=c++17 -O2 -I"$Src" -I"$Src/marker/include" -DPW_MARKER_DLL -c "$Src/tests/same_bits/public_paths.cpp" \
+    -o "$Folder/dll/public_paths.o" || Fail "the DLL's batch path did not build"
+Link "$Folder/driver-dll" "$Folder/dll/same_bits.exe" "$Folder/dll/public_paths.o" -static \
+    "$Folder/cmake/marker/libpathwick-marker.dll.a"
+cp "$Dll" "$Folder/dll/"
+Runner=(env WINEPREFIX="$Folder/wine" WINEDEBUG=-all "$Wine")
+"${Runner[@]}" wineboot --init >/dev/null 2>&1 || true
+Digests "$Folder/static/same_bits.exe" "$Folder/static/digests" "$Views" "$AngleBlock" "$Layouts"
+Compare "windows static (mingw-w64, wine)" windows/static
+Digests "$Folder/dll/same_bits.exe" "$Folder/dll/digests" "$QemuViews" "$QemuAngleBlock" "$QemuLayouts"
+Compare "windows DLL (mingw-w64, wine)" windows/dll
+Libraries=("$Folder/cmake/marker/libpathwick-marker.a")
+SelfTest "windows static" "$Folder/static/self_test.exe" x86_64-w64-mingw32-gcc-posix
+Libraries=("$Folder/cmake/marker/libpathwick-marker.dll.a")
+SelfTest "windows DLL" "$Folder/dll/self_test.exe" x86_64-w64-mingw32-gcc-posix -DPW_MARKER_DLL
+Checked+=("windows static and DLL (mingw-w64 under wine; $((SECONDS - Started)) s)")
+Runner=()
 
 # aarch64 in GNU mode, and s390x in ISO mode, under qemu-user; objdump sees
 # GNU-mode objects of each, which would contract without the sources' pragma.
@@ -268,6 +389,9 @@ for Target in aarch64 s390x; do
     if [ "$Target" = aarch64 ]; then
         Marker=("$Target-linux-gnu-gcc" -O2)
         Vendored "aarch64 (gcc -O2, qemu)" aarch64 "$QemuViews" "$QemuAngleBlock" "$QemuLayouts"
+        # A core with half-precision arithmetic in GNU mode: FLT_EVAL_METHOD 16.
+        Marker=("$Target-linux-gnu-gcc" -std=gnu17 -O2 -march=armv8.2-a+fp16)
+        Vendored "aarch64 FP16 (gcc -std=gnu17 -march=armv8.2-a+fp16, qemu)" aarch64-fp16 250000 "$AngleChunk" 1000
     else
         BuildMarker "$Out/s390x-gnu" "$Target-linux-gnu-gcc" -O2 -march=z13
         NoFusedInstructions "$Out/s390x-gnu" "$Dump"
@@ -278,4 +402,6 @@ done
 
 Builds=$(printf ', %s' "${Checked[@]}")
 echo "same bits, other builds: $Views views, ${#AngleStarts[@]} blocks of $AngleBlock angles and $Layouts spread layouts (under qemu $QemuViews, $QemuAngleBlock and $QemuLayouts), against the native library, in ${Builds:2}: $Compared digests compared, $Differences differences"
+SelfTests=$(printf '; %s' "${SelfTested[@]}")
+echo "pw_marker_self_test() passed in ${#SelfTested[@]} builds: ${SelfTests:2}"
 [ "$Differences" = 0 ]

@@ -41,7 +41,13 @@
  * A program that flushes them to 0 (-ffast-math's start-up does) gets the same
  * state and point for tiny directions too, but there any float below FLT_MIN
  * in magnitude, read or computed, is 0: an angle or a distance that small
- * comes out as 0, and a subnormal input value counts as 0.
+ * comes out as 0, and a subnormal input value counts as 0. The library's own
+ * files must be built without flags that change values: the sources stop
+ * the build under -ffast-math and the parts of it the compiler announces,
+ * but clang's -funsafe-math-optimizations, -fassociative-math,
+ * -freciprocal-math and -ffp-contract=fast cannot be seen from the source,
+ * and change a few outputs by up to an ulp; the CMake target turns them all
+ * off for its files.
  *
  * NULL `model_view`, `target` or `frame`, a non-finite matrix or target value,
  * a width or height that is not a positive finite number, or an unknown shape
@@ -55,11 +61,34 @@
 
 #include <stddef.h>
 
-/* Built with hidden visibility, the library exports these functions alone. */
-#if defined(__GNUC__) && defined(PW_MARKER_BUILDING)
+/* The version of this header, the same as pw_marker_version() gives for the
+ * library built from it: a program can test it in #if. */
+#define PW_MARKER_VERSION_MAJOR 1
+#define PW_MARKER_VERSION_MINOR 5
+#define PW_MARKER_VERSION_PATCH 0
+#define PW_MARKER_VERSION_NUMBER                                                                                       \
+    (PW_MARKER_VERSION_MAJOR * 10000 + PW_MARKER_VERSION_MINOR * 100 + PW_MARKER_VERSION_PATCH)
+
+/* How the functions are declared. Built with hidden visibility, the library
+ * exports these functions alone. On Windows the DLL's users define
+ * PW_MARKER_DLL (its CMake target does that for them) and import the
+ * functions; the static library's define nothing. A project may define
+ * PW_MARKER_API itself, before including this header, to declare them its own
+ * way. */
+#ifndef PW_MARKER_API
+#if defined(_WIN32) || defined(__CYGWIN__)
+#if defined(PW_MARKER_DLL) && defined(PW_MARKER_BUILDING)
+#define PW_MARKER_API __declspec(dllexport)
+#elif defined(PW_MARKER_DLL)
+#define PW_MARKER_API __declspec(dllimport)
+#else
+#define PW_MARKER_API
+#endif
+#elif defined(__GNUC__) && defined(PW_MARKER_BUILDING)
 #define PW_MARKER_API __attribute__((visibility("default")))
 #else
 #define PW_MARKER_API
+#endif
 #endif
 
 #ifdef __cplusplus
@@ -147,7 +176,11 @@ PW_MARKER_API size_t pw_marker_place_many_d(const double model_view[16], const d
  * pw_marker_place cannot use, NULL `markers` with `count` > 0, a negative or
  * non-finite `gap`, a NULL `work` or `work_size` below
  * pw_marker_spread_work_size(count). An inner area with no width or no height
- * has no border to spread along: every marker stays, and it returns 1. */
+ * has no border to spread along: every marker stays, and it returns 1.
+ *
+ * Each spreading function's `work` is any block of at least its work size in
+ * bytes: it needs no alignment, and its contents do not matter before or
+ * after. */
 
 /* The bytes of `work` that pw_marker_spread needs for `count` markers: about 10 KB, 73 a marker, and 16 KB more
  * from 1024 markers on (61 and 8 KB where size_t has 32 bits); SIZE_MAX if a size_t cannot count them. */
@@ -301,6 +334,16 @@ PW_MARKER_API size_t pw_marker_spread_steady_work_size(size_t count);
 PW_MARKER_API int pw_marker_spread_steady(const pw_marker_frame* frame, const pw_marker_steady* options, float dt,
                                           pw_marker* markers, size_t count, const float* priority,
                                           pw_marker_track* track, size_t* shown_as, void* work, size_t work_size);
+
+/* Whether this build of the library gives its reference bits: 1 if every
+ * output on a built-in set of hard cases (compass directions at every scale
+ * and exactly at the corners, targets around a camera 3e7 from the origin,
+ * float batches, spreads, spreads within a limit and steady layouts on the
+ * rectangle and the ellipse, and two stored layouts that a build which
+ * reassociates sums rounds otherwise) has them, 0 if any differs. For a
+ * program's own tests, to prove a copy built with its flags; it takes about
+ * 50 KB of stack and under a millisecond. */
+PW_MARKER_API int pw_marker_self_test(void);
 
 /* The library's version, "MAJOR.MINOR.PATCH"; a static string. */
 PW_MARKER_API const char* pw_marker_version(void);

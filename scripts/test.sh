@@ -2,11 +2,12 @@
 # Installs what is missing, builds with warnings as errors and runs every test:
 # the layering and script checks, the GL-free tests, the in-process GL tests
 # and the real-window tests (each starts and stops its own Xvfb), the
-# exhaustive angle sweep and the random marker, spread and within runs, the soak, the same tests
+# exhaustive angle sweep and the random marker, spread, within and steady runs, the soak, the same tests
 # again under AddressSanitizer and UBSan, a clang build, the marker library's
 # bits from builds made here (a copy in GNU mode with FMA, the CMake build
 # under a parent's fast-math flags, i686, Windows under wine, aarch64 and
-# s390x under qemu-user) against the native ones, a minute of fuzzing, the web page in
+# s390x under qemu-user) against the native ones, a few minutes of fuzzing (with
+# MemorySanitizer on the C harnesses), the web page in
 # headless Chromium, the marker library for JavaScript in Node (against the C
 # library and three.js, and both of its modules against every native batch
 # path on the random run and the sweep), TypeScript and Chromium, the format
@@ -45,12 +46,12 @@ Build ci
 Step "tests: unit, gl, window"
 ctest --test-dir build -L 'unit|gl|window' -j "$Jobs" --output-on-failure --no-tests=error
 
-Step "tests: exhaustive angle sweep, 10^8 random marker views, 10^5 spread layouts, 10^5 within layouts and a ${SoakSeconds} s soak, side by side (about 11 minutes on 2 cores)"
+Step "tests: exhaustive angle sweep, 10^8 random marker views, 10^5 spread layouts, 10^5 within layouts, 10^5 steady sequences and a ${SoakSeconds} s soak, side by side (about 12 minutes on 2 cores)"
 if ! ctest --test-dir build -L 'exhaustive|soak' -j 2 -V --no-tests=error >build/long-tests.log 2>&1; then
     cat build/long-tests.log
     exit 1
 fi
-grep -hE 'angles checked|angles against|angles through|marker cases|spread layouts|within layouts|soak:|tests passed' build/long-tests.log
+grep -hE 'angles checked|angles against|angles through|marker cases|spread layouts|within layouts|steady sequences|soak:|tests passed' build/long-tests.log
 
 Step "tests under AddressSanitizer and UBSan: unit, gl, window (build and run, about 150 s on 2 cores)"
 Build ci-sanitize
@@ -75,7 +76,7 @@ Step "the marker library's bits from other builds: copied into GNU-mode builds w
 ctest --test-dir build -L builds --output-on-failure --no-tests=error
 grep -hE '^(same bits, other builds:|x87|gcc.s|windows:|pw_marker_self_test|[^ ]+: no fused)' build/Testing/Temporary/LastTest.log
 
-Step "the marker library fuzzed: its placements and its spread under libFuzzer, AddressSanitizer and UBSan (about 60 s)"
+Step "the marker library fuzzed: its placements and spreads under libFuzzer, AddressSanitizer and UBSan, the bounded spreads under MemorySanitizer too (about 100 s on 2 cores)"
 ctest --test-dir build -L fuzz --output-on-failure --no-tests=error
 grep -h '^fuzz:' build/Testing/Temporary/LastTest.log
 

@@ -616,7 +616,7 @@ static void show_first(const spread_call* c, size_t first)
 static double pulled_offset(const spread_call* c, const steady_marker* s)
 {
     const double reach = c->max_move < c->b.length ? c->max_move : c->b.length;
-    return pw_clamp(s->pull_offset, -reach, reach);
+    return pw_clamp((double)s->pull_offset, -reach, reach);
 }
 
 /* The members' layout, in the tree's memory, and the moved markers to their

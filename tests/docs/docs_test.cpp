@@ -1,6 +1,7 @@
 // The marker library's documents against what they show: the README's C
 // example is docs/example.c word for word and prints the output shown under
-// it, and the library guide's pictures are still what marker-pictures draws.
+// it, the library guide's pictures are still what marker-pictures draws, and
+// its Unreal recipe is the function the recipes test runs.
 #include "xdriver/image.h"
 #include "xdriver/process.h"
 
@@ -73,6 +74,19 @@ TEST(ReadmeExample, IsTheExampleFileAndPrintsWhatTheReadmeShows)
     const ProgramRun Ran = RunProgram(PATHWICK_MARKER_EXAMPLE, {});
     EXPECT_TRUE(Ran.Exited && Ran.Status == 0) << Ran.Output;
     EXPECT_EQ(Ran.Output, Shown);
+}
+
+// The guide's Unreal recipe is the function the recipes test runs on Unreal's matrices, word for word.
+TEST(GuideUnrealRecipe, IsTheFunctionTheRecipesTestRuns)
+{
+    const size_t Open = Guide.find("\n```cpp\n", Guide.find("**Unreal Engine.**"));
+    ASSERT_NE(Open, std::string::npos) << "no ```cpp block after the guide's Unreal recipe";
+    const size_t Body = Open + 8, Close = Guide.find("\n```\n", Body - 1);
+    ASSERT_NE(Close, std::string::npos);
+    const std::string Recipe = Guide.substr(Body, Close + 1 - Body);
+    EXPECT_NE(Recipe.find("void FromUnreal("), std::string::npos) << Recipe;
+    const std::string Test = ReadText(PATHWICK_SOURCE_DIR "/tests/marker/recipes_test.cpp");
+    EXPECT_NE(Test.find("\n" + Recipe), std::string::npos) << "not in tests/marker/recipes_test.cpp:\n" << Recipe;
 }
 
 TEST(ReadmeMarkerPictures, StillMatchTheProgram)

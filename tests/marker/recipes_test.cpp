@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -193,6 +195,222 @@ TEST(MarkerRecipes, UnconvertedMatricesGoWrong)
     ASSERT_EQ(Right.state, PW_MARKER_ON_SCREEN);
     EXPECT_GT(Right.x, Frame.width / 2);
     EXPECT_LT(Wrong.x, Frame.width / 2);
+}
+
+// Unreal Engine, modelled from its documented conventions. FMatrix holds row vectors (v * M) in M[Row][Column];
+// the world is left-handed, X forward, Y right, Z up; an FRotator's angles are degrees.
+struct FMatrix {
+    double M[4][4];
+};
+struct FVector {
+    double X, Y, Z;
+};
+struct FRotator {
+    double Pitch, Yaw, Roll;
+};
+
+// Unreal: FMatrix's M[Row][Column] is OpenGL's flat index 4 * Row + Column (row vectors stored row-major).
+// Its view space is x right, y up, z forward, left-handed: negate the view's M[0][2] to M[3][2] and the
+// projection's M[2][0] to M[2][3], as for Direct3D.
+void FromUnreal(const FMatrix& View, const FMatrix& Projection, double ModelView[16], double GLProjection[16])
+{
+    for (int Row = 0; Row < 4; ++Row)
+        for (int Column = 0; Column < 4; ++Column) {
+            ModelView[4 * Row + Column] = View.M[Row][Column];
+            GLProjection[4 * Row + Column] = Projection.M[Row][Column];
+        }
+    for (int i = 0; i < 4; ++i) {
+        ModelView[4 * i + 2] = -ModelView[4 * i + 2];
+        GLProjection[8 + i] = -GLProjection[8 + i];
+    }
+}
+
+// A's transform and then B's, for row vectors: A * B.
+FMatrix Multiply(const FMatrix& A, const FMatrix& B)
+{
+    FMatrix Out{};
+    for (int Row = 0; Row < 4; ++Row)
+        for (int Column = 0; Column < 4; ++Column)
+            for (int k = 0; k < 4; ++k)
+                Out.M[Row][Column] += A.M[Row][k] * B.M[k][Column];
+    return Out;
+}
+
+FMatrix TranslationMatrix(const FVector& Delta)
+{
+    return {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {Delta.X, Delta.Y, Delta.Z, 1}}};
+}
+
+double Radians(double Degrees) { return Degrees * 3.14159265358979323846 / 180; }
+
+// The rotation's rows are the turned X, Y and Z axes: a yaw about Z (positive turns X towards Y, clockwise seen
+// from above), then a pitch about the new Y (positive lifts the nose), then a roll about the new X (positive
+// clockwise seen along it, the up axis leaning towards the right one). FInverseRotationMatrix is its transpose.
+FMatrix InverseRotationMatrix(const FRotator& R)
+{
+    const double SP = std::sin(Radians(R.Pitch)), CP = std::cos(Radians(R.Pitch));
+    const double SY = std::sin(Radians(R.Yaw)), CY = std::cos(Radians(R.Yaw));
+    const double SR = std::sin(Radians(R.Roll)), CR = std::cos(Radians(R.Roll));
+    const Vector3 Forward = {CP * CY, CP * SY, SP};
+    const Vector3 LevelRight = {-SY, CY, 0}, PitchedUp = {-SP * CY, -SP * SY, CP};
+    Vector3 Right, Up;
+    for (int i = 0; i < 3; ++i) {
+        Right[i] = CR * LevelRight[i] - SR * PitchedUp[i];
+        Up[i] = CR * PitchedUp[i] + SR * LevelRight[i];
+    }
+    FMatrix Out{};
+    for (int i = 0; i < 3; ++i) {
+        Out.M[i][0] = Forward[i];
+        Out.M[i][1] = Right[i];
+        Out.M[i][2] = Up[i];
+    }
+    Out.M[3][3] = 1;
+    return Out;
+}
+
+// FViewMatrices' view: to the camera's location, into its axes, and then the swap of (X, Y, Z) to view space's
+// (Y, Z, X): x right, y up, z forward.
+FMatrix UnrealViewMatrix(const FVector& Location, const FRotator& Rotation)
+{
+    const FMatrix Swap = {{{0, 0, 1, 0}, {1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 0, 1}}};
+    return Multiply(
+        Multiply(TranslationMatrix({-Location.X, -Location.Y, -Location.Z}), InverseRotationMatrix(Rotation)), Swap);
+}
+
+// FReversedZPerspectiveMatrix(HalfFOV, Width, Height, MinZ, MaxZ): HalfFOV is half the horizontal field of view;
+// clip z runs from 1 at MinZ to 0 at MaxZ, or at infinity when MaxZ equals MinZ; w is view z.
+FMatrix ReversedZPerspectiveMatrix(double HalfFOV, double Width, double Height, double MinZ, double MaxZ)
+{
+    const double Scale = 1 / std::tan(HalfFOV);
+    const double ZScale = MinZ == MaxZ ? 0 : MinZ / (MinZ - MaxZ), ZOffset = MinZ == MaxZ ? MinZ : -MaxZ * ZScale;
+    return {{{Scale, 0, 0, 0}, {0, Scale * Width / Height, 0, 0}, {0, 0, ZScale, 1}, {0, 0, ZOffset, 0}}};
+}
+
+std::array<double, 4> TransformPosition(const FVector& P, const FMatrix& M)
+{
+    std::array<double, 4> Out{};
+    for (int Column = 0; Column < 4; ++Column)
+        Out[Column] = P.X * M.M[0][Column] + P.Y * M.M[1][Column] + P.Z * M.M[2][Column] + M.M[3][Column];
+    return Out;
+}
+
+// FSceneView::ProjectWorldToScreen on a view rectangle at the origin: false for a target with w <= 0.
+bool ProjectWorldToScreen(const FVector& World, const FMatrix& ViewProjection, double Width, double Height,
+                          double& ScreenX, double& ScreenY)
+{
+    const std::array<double, 4> Clip = TransformPosition(World, ViewProjection);
+    if (Clip[3] <= 0)
+        return false;
+    ScreenX = (Clip[0] / Clip[3] + 1) / 2 * Width;
+    ScreenY = (1 - Clip[1] / Clip[3]) / 2 * Height;
+    return true;
+}
+
+struct UnrealCamera {
+    const char* Name;
+    FVector Location;
+    FRotator Rotation;
+    double FOV;        // degrees, horizontal, as FMinimalViewInfo's
+    double MinZ, MaxZ; // MaxZ equal to MinZ: the far plane at infinity, Unreal's default
+};
+
+const UnrealCamera UnrealCameras[] = {
+    {"level, turned right", {0, 0, 170}, {0, 30, 0}, 90, 10, 10},
+    {"looking down, turned back left, rolled right", {-500, 1200, 300}, {-25, -120, 15}, 70, 10, 10},
+    {"looking up, rolled left, a far plane", {2000, -800, -50}, {40, 200, -30}, 100, 5, 50000},
+};
+
+// Unreal's own matrices, converted as the guide prints it, put each marker where ProjectWorldToScreen puts its
+// target, and every other on the side to turn towards.
+TEST(MarkerRecipes, UnrealMatricesGiveProjectWorldToScreensPoints)
+{
+    for (const UnrealCamera& C : UnrealCameras) {
+        SCOPED_TRACE(C.Name);
+        const FMatrix View = UnrealViewMatrix(C.Location, C.Rotation);
+        const FMatrix Projection =
+            ReversedZPerspectiveMatrix(Radians(C.FOV) / 2, Frame.width, Frame.height, C.MinZ, C.MaxZ);
+        const FMatrix ViewProjection = Multiply(View, Projection);
+        Matrix4D ModelView, GLProjection;
+        FromUnreal(View, Projection, ModelView.data(), GLProjection.data());
+        Matrix4D ViewAsItIs, ProjectionAsItIs;
+        for (int i = 0; i < 16; ++i) {
+            ViewAsItIs[i] = View.M[i / 4][i % 4];
+            ProjectionAsItIs[i] = Projection.M[i / 4][i % 4];
+        }
+        bool Seen[4] = {};
+        for (const double X : {-3000.0, -400.0, 60.0, 700.0, 2800.0})
+            for (const double Y : {-2500.0, -150.0, 500.0, 3200.0})
+                for (const double Z : {-1800.0, 20.0, 900.0}) {
+                    const FVector World = {C.Location.X + X, C.Location.Y + Y, C.Location.Z + Z};
+                    const Vector3 Target = {World.X, World.Y, World.Z};
+                    SCOPED_TRACE("target (" + std::to_string(World.X) + ", " + std::to_string(World.Y) + ", " +
+                                 std::to_string(World.Z) + ")");
+                    double ScreenX = 0, ScreenY = 0;
+                    const bool InFront =
+                        ProjectWorldToScreen(World, ViewProjection, Frame.width, Frame.height, ScreenX, ScreenY);
+                    const std::array<double, 4> Clip = TransformPosition(World, ViewProjection);
+                    for (const pw_marker_shape Shape : {PW_MARKER_RECTANGLE, PW_MARKER_ELLIPSE}) {
+                        pw_marker_frame On = Frame;
+                        On.shape = Shape;
+                        const InnerArea Area = AreaOf(On);
+                        const pw_marker Marker = Place(ModelView, GLProjection, Target, On);
+                        Seen[Marker.state] = true;
+                        const double Ex = (ScreenX - Area.CentreX) / Area.HalfWidth;
+                        const double Ey = (ScreenY - Area.CentreY) / Area.HalfHeight;
+                        const bool Inside =
+                            Area.Ellipse ? Ex * Ex + Ey * Ey <= 1 : std::fmax(std::fabs(Ex), std::fabs(Ey)) <= 1;
+                        if (InFront && Inside) {
+                            EXPECT_EQ(Marker.state, PW_MARKER_ON_SCREEN);
+                            EXPECT_NEAR(Marker.x, ScreenX, 1e-3);
+                            EXPECT_NEAR(Marker.y, ScreenY, 1e-3);
+                            continue;
+                        }
+                        // Off screen the marker points from the inner centre at the projected point; behind,
+                        // where the divide would mirror it, along clip x and y undivided.
+                        EXPECT_EQ(Marker.state, InFront ? PW_MARKER_OFF_SCREEN : PW_MARKER_BEHIND);
+                        const double Dx = InFront ? ScreenX - Area.CentreX : Clip[0] * Frame.width / 2;
+                        const double Dy = InFront ? ScreenY - Area.CentreY : -Clip[1] * Frame.height / 2;
+                        EXPECT_EQ(BorderFault(Marker, On, Dx, Dy), "");
+                    }
+                    // Left-handed as it comes, every target in front would be taken for one behind, and the
+                    // other way round.
+                    const pw_marker Handed = Place(ViewAsItIs, ProjectionAsItIs, Target);
+                    EXPECT_EQ(Handed.state, InFront ? PW_MARKER_BEHIND : PW_MARKER_OFF_SCREEN);
+                }
+        EXPECT_TRUE(Seen[PW_MARKER_ON_SCREEN] && Seen[PW_MARKER_OFF_SCREEN] && Seen[PW_MARKER_BEHIND]);
+    }
+}
+
+// The model keeps Unreal's documented meanings: yaw turns X towards Y, pitch lifts the nose, roll tilts the head
+// clockwise (so the world's up leans left on screen), and the view rectangle's y runs down.
+TEST(MarkerRecipes, UnrealModelKeepsItsDocumentedAxes)
+{
+    struct Case {
+        FRotator Rotation;
+        FVector Target;   // from a camera at the origin
+        int SideX, SideY; // -1 left or up, 0 at the middle, 1 right or down
+    };
+    const double Half = std::sqrt(0.5);
+    const Case Cases[] = {
+        {{0, 0, 0}, {100, 0, 0}, 0, 0},
+        {{0, 0, 0}, {100, 20, 0}, 1, 0},
+        {{0, 0, 0}, {100, 0, 20}, 0, -1},
+        {{0, 90, 0}, {0, 100, 0}, 0, 0},
+        {{0, 45, 0}, {100 * Half, 100 * Half, 0}, 0, 0},
+        {{30, 0, 0}, {100 * std::sqrt(0.75), 0, 50}, 0, 0},
+        {{0, 0, 30}, {100, 0, 20}, -1, -1},
+    };
+    for (const Case& K : Cases) {
+        const FMatrix VP = Multiply(UnrealViewMatrix({0, 0, 0}, K.Rotation),
+                                    ReversedZPerspectiveMatrix(Radians(45), 800, 600, 10, 10));
+        double X = 0, Y = 0;
+        ASSERT_TRUE(ProjectWorldToScreen(K.Target, VP, 800, 600, X, Y));
+        const auto Side = [](double Offset) { return std::fabs(Offset) < 1e-9 ? 0 : Offset < 0 ? -1 : 1; };
+        EXPECT_EQ(Side(X - 400), K.SideX)
+            << "yaw " << K.Rotation.Yaw << ", pitch " << K.Rotation.Pitch << ", roll " << K.Rotation.Roll;
+        EXPECT_EQ(Side(Y - 300), K.SideY)
+            << "yaw " << K.Rotation.Yaw << ", pitch " << K.Rotation.Pitch << ", roll " << K.Rotation.Roll;
+    }
 }
 
 } // namespace

@@ -25,7 +25,7 @@ Size=$(stat -c %s "$Tarball")
 [ "$Size" -lt 57344 ] || Fail "$Tarball is $Size bytes, not under 56 KB"
 # What npm publishes is what a user needs, and nothing else.
 Files=$(tar -tzf "$Tarball" | sort | tr '\n' ' ')
-[ "$Files" = "package/LICENSE package/README.md package/index.d.ts package/index.js package/package.json package/three.d.ts package/three.js " ] ||
+[ "$Files" = "package/LICENSE package/README.md package/draw.js package/index.d.ts package/index.js package/package.json package/three.d.ts package/three.js " ] ||
     Fail "the tarball holds $Files"
 command -v tsc >/dev/null || Fail "tsc is missing (Debian package node-typescript)"
 Pinned=$Here/node_modules

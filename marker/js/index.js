@@ -529,6 +529,19 @@ function createMarker(exports, simd) {
             floats.set(columns[name].subarray(0, count), room[name] >> 2);
     }
 
+    // The module's room for a spread of `columns`: the stage written, the
+    // markers and the priorities (if any) copied in.
+    function stageSpread(s, columns, priorities) {
+        const room = roomFor(columns.count, "out");
+        writeStage(s, false, false);
+        gather(columns, room, true);
+        if (priorities) {
+            if (priorities.length !== columns.count) throw detached("priority");
+            floats.set(priorities, room.priority >> 2);
+        }
+        return room;
+    }
+
     // Lays out the border markers of placeMany's columns `out` along the
     // border, in place; returns shownAs. The third argument is the gap, or
     // the options of the spread within bounds.
@@ -556,13 +569,7 @@ function createMarker(exports, simd) {
             --depth;
         }
         const count = columns.count;
-        const room = roomFor(count, "out");
-        writeStage(s, false, false);
-        gather(columns, room, true);
-        if (priorities) {
-            if (priorities.length !== count) throw detached("priority");
-            floats.set(priorities, room.priority >> 2);
-        }
+        const room = stageSpread(s, columns, priorities);
         const priorityAddress = priorities ? room.priority : 0;
         const done = within
             ? call(exports.pw_marker_js_spread_within, heap + FrameAt, gap, maxMove, flags, count, room.state, room.x,
@@ -643,13 +650,7 @@ function createMarker(exports, simd) {
                 --depth;
             }
             const count = columns.count;
-            const room = roomFor(count, "out");
-            writeStage(s, false, false);
-            gather(columns, room, true);
-            if (priorities) {
-                if (priorities.length !== count) throw detached("priority");
-                floats.set(priorities, room.priority >> 2);
-            }
+            const room = stageSpread(s, columns, priorities);
             // The tracks as this call's markers have them: moved with their
             // targets, new ones zero (a target not seen before).
             const track = room.track;

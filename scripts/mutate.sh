@@ -61,7 +61,7 @@ Faults=(
     marker/within.c "const double margin = s && s->margin ? c->steady->margin : 0;" "const double margin = 0;" "a marker shown again without the margin"
     marker/within.c "return c->steady && c->steady->marker[i].sticky ? c->gap + c->steady->margin : c->gap;" "return c->gap;" "obstacles that do not stick"
     marker/within.c "sorted[j].key = steady_of(c, sorted[j].index)->tier;" "sorted[j].key = 0;" "the steady layout's tiers ignored"
-    marker/within.c "aim[m] = pull > 0 ? c->places[k] + pull * (double)s->pull_offset / (1 + pull) : c->places[k];" "aim[m] = c->places[k];" "the pull ignored"
+    marker/within.c "aim[m] = pull > 0 ? c->places[k] + pull * pulled_offset(c, s) / (1 + pull) : c->places[k];" "aim[m] = pull > 0 ? c->places[k] + 0 * pulled_offset(c, s) : c->places[k];" "the pull ignored"
     overlay/square_edge.cpp "const float Direction[3] = {Cos, -Sin, -1};" "const float Direction[3] = {Cos, Sin, -1};" "the border point's second component flipped"
     overlay/square_edge.cpp "Marker.y - Centre" "Centre - Marker.y" "the vertex's vertical sign flipped"
     overlay/square_edge.cpp "else if (y > Size)" "else if (y >= Size)" "an off-by-one at the square's bound"
